@@ -4,6 +4,7 @@
 #include <winsim/win32.h>
 
 #include "machine.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,24 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // One line of a .jsonl file: a flat object of strings and numbers, as name -> text (UTF-8).
 std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
@@ -58,7 +41,7 @@ std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     pos += 6;
                 }
-                AppendUtf8(out, cp);
+                out += winsim::EncodeUtf8(std::u32string(1, static_cast<char32_t>(cp)));
             } else {
                 out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
             }
