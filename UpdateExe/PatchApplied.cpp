@@ -9,6 +9,16 @@
 
 #include <vector>
 
+namespace {
+
+void ShowAlreadyAppliedWarning(const CString& strTitle)
+{
+    const CString strText = strTitle + "はすでに適用済です。\n\nセットアップを終了します。\n";
+    MessageBoxA(nullptr, strText, GetMessageCaption(strTitle), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
 DWORD GetInstalledProductVersion(const CString& strProductCode)
 {
     const CString strPacked = PackGuid(strProductCode);
