@@ -22,6 +22,7 @@ namespace winsim::msi {
 UINT OpenDatabase(LPCSTR path, bool patch, LibmsiDatabase** database, std::string* hostPath) {
     std::string host = HostPath(path);
     if (host.empty()) return ERROR_INVALID_PARAMETER;
+    QuietLibmsi();
     GError* error = nullptr;
     guint flags = LIBMSI_DB_FLAGS_READONLY | (patch ? LIBMSI_DB_FLAGS_PATCH : 0);
     *database = libmsi_database_new(host.c_str(), flags, nullptr, &error);

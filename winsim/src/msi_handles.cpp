@@ -68,6 +68,14 @@ UINT CopyOut(const std::string& value, LPSTR buffer, LPDWORD length) {
     return ERROR_SUCCESS;
 }
 
+void QuietLibmsi() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_handler(nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+}
+
 UINT ErrorFrom(GError* error, UINT fallback) {
     if (!error) return fallback;
     UINT code = fallback;

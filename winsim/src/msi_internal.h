@@ -25,6 +25,9 @@ bool CloseHandle(MSIHANDLE handle);
 // buffer left as it was. A buffer without a length is ERROR_INVALID_PARAMETER.
 UINT CopyOut(const std::string& value, LPSTR buffer, LPDWORD length);
 
+// libmsi reports an unreadable file on stderr as well; the error code is what a caller sees.
+void QuietLibmsi();
+
 // A libmsi error as a Win32 error code; frees it. No error (libmsi logs some failures only)
 // gives the fallback.
 UINT ErrorFrom(GError* error, UINT fallback);
