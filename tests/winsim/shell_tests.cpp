@@ -92,6 +92,12 @@ TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLineAndWaits) {
         EXPECT_TRUE(CloseHandle(info.hProcess));
         EXPECT_EQ(RecordedCalls(), "{\"cmdline\":\"/p \\\"C:\\\\a b\\\\patch.msp\\\"  REINSTALL=ALL /qb+\"}\n") << file;
     }
+    // The requests as given: the second one's file in its quotes.
+    const std::string requests = ReadFile("shell.jsonl");
+    EXPECT_NE(requests.find("{\"file\":\"\\\"C:\\\\Windows\\\\System32\\\\msiexec.exe\\\"\",\"parameters\":\"/p \\\"C:\\\\a b"
+                            "\\\\patch.msp\\\"  REINSTALL=ALL /qb+\",\"mask\":32832,\"show\":1}\n"),
+              std::string::npos)
+        << requests;
 }
 
 TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
@@ -100,6 +106,8 @@ TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
     WaitForSingleObject(info.hProcess, INFINITE);
     CloseHandle(info.hProcess);
     EXPECT_EQ(RecordedCalls(), "{\"cmdline\":\"\"}\n");
+    EXPECT_EQ(ReadFile("shell.jsonl"),
+              "{\"file\":\"C:\\\\Windows\\\\System32\\\\msiexec.exe\",\"parameters\":null,\"mask\":64,\"show\":1}\n");
 }
 
 TEST_F(ShellTest, ProcessHandleOnlyWhenAskedForAndAvailable) {

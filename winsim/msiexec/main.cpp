@@ -1,6 +1,5 @@
 // The simulated machine's msiexec.exe: records how it was called, writes the log that /l*v names and
 // ends with the exit code the test asks for (WINSIM_MSIEXEC_EXIT, default 0). It installs nothing.
-#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -25,15 +24,6 @@ std::string RawCommandLine(int argc, char** argv) {
         line += arg.find_first_of(" \t") == std::string::npos ? arg : "\"" + arg + "\"";
     }
     return line;
-}
-
-void AppendLine(const std::string& path, const std::string& line) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-    if (fd < 0) return;
-    // One write, so that concurrent runs never interleave their lines.
-    const ssize_t written = write(fd, line.data(), line.size());
-    (void)written;
-    close(fd);
 }
 
 // The Windows path given after /l*v (any letter case), or empty.
@@ -61,8 +51,8 @@ int main(int argc, char** argv) {
     const char* exitText = std::getenv("WINSIM_MSIEXEC_EXIT");
     const int exitCode = exitText ? std::atoi(exitText) : 0;
 
-    AppendLine(winsim::MachineFolder() + "/msiexec.jsonl",
-               "{\"cmdline\":" + winsim::JsonString(winsim::AnsiToUtf8(commandLine)) + "}\n");
+    winsim::AppendRecord(winsim::MachineFolder() + "/msiexec.jsonl",
+                         "{\"cmdline\":" + winsim::JsonString(winsim::AnsiToUtf8(commandLine)) + "}");
     const std::string logPath = LogPath(winsim::SplitCommandLine(commandLine));
     if (!logPath.empty()) WriteLog(logPath, commandLine, exitCode);
     return exitCode;

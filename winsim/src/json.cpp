@@ -1,5 +1,8 @@
 #include "json.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace winsim {
@@ -24,6 +27,15 @@ std::string JsonString(const std::string& utf8) {
         }
     }
     return out + "\"";
+}
+
+void AppendRecord(const std::string& path, const std::string& jsonObject) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return;
+    const std::string line = jsonObject + "\n";
+    const ssize_t written = write(fd, line.data(), line.size());
+    (void)written;  // a machine folder that cannot be written keeps no record
+    close(fd);
 }
 
 }  // namespace winsim

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cmdsplit.h"
+#include "json.h"
 #include "machine.h"
 #include "process.h"
 #include "systemfolder.h"
@@ -29,6 +30,15 @@ BOOL Refuse(SHELLEXECUTEINFOA* pExecInfo, int seError, DWORD dwError) {
     pExecInfo->hProcess = nullptr;
     SetLastError(dwError);
     return FALSE;
+}
+
+// Every request is recorded in the machine, as the shell was given it: tests check the quoting of
+// lpFile and whether parameters were passed at all (NULL is not the empty text).
+void RecordRequest(const SHELLEXECUTEINFOA& info) {
+    auto text = [](const char* ansi) { return ansi ? winsim::JsonString(winsim::AnsiToUtf8(ansi)) : std::string("null"); };
+    winsim::AppendRecord(winsim::MachineFolder() + "/shell.jsonl",
+                         "{\"file\":" + text(info.lpFile) + ",\"parameters\":" + text(info.lpParameters) +
+                             ",\"mask\":" + std::to_string(info.fMask) + ",\"show\":" + std::to_string(info.nShow) + "}");
 }
 
 // lpFile without the one pair of double quotes that may enclose it.
@@ -81,6 +91,7 @@ extern "C" BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* pExecInfo) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    RecordRequest(*pExecInfo);
     if (!pExecInfo->lpFile || !*pExecInfo->lpFile) return Refuse(pExecInfo, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
 
     const std::string program = winsim::HostPath(Unquoted(pExecInfo->lpFile));
