@@ -1,5 +1,5 @@
 // Runs of the built program that end at, or pass, the patch's target and applied checks.
-#include "InstallerRegistry.h"
+#include "PatchRegistry.h"
 #include "RunUpdate.h"
 #include "TestMachine.h"
 
@@ -18,6 +18,7 @@ const char kNoProductText[] = "アップデート対象の製品が存在しま�
 const char kAppliedText[] = "試験製品はすでに適用済です。\n\nセットアップを終了します。\n";
 const unsigned kWarning = 0x30;          // MB_OK | MB_ICONWARNING
 const unsigned kPatchQuestion = 0x24;    // MB_YESNO | MB_ICONQUESTION
+const unsigned kReadAccess = 0x20019;    // KEY_READ
 
 const char kPackageCode[] = "0B1A2C3D4E5F60718293A4B5C6D7E8F9";
 const char kBuildVer[] = "1.30.2305";   // 0x011E0901
@@ -79,9 +80,7 @@ private:
     std::string m_program;
 };
 
-std::string Key(const std::string& path, const std::string& values) { return "[" + path + "]\n" + values + "\n"; }
-
-std::string Registration(const std::string& values) { return Key(kProductKey, values); }
+std::string Registration(const std::string& values) { return RegKey(kProductKey, values); }
 
 TEST(PatchTargetRunTest, RegisteredPackageMustBeListed)
 {
@@ -118,7 +117,7 @@ TEST(PatchTargetRunTest, RegistrationReadableButNotFullyOpen)
 {
     PatchRun run;
     run.Machine().AddReg(Registration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\""));
-    run.Machine().AddAccessRule(kProductKey, KEY_READ);
+    run.Machine().AddAccessRule(kProductKey, kReadAccess);
     run.Settings(kPackageCode);
     run.Patch("patch64.msp");
     run.ExpectOutcome(NoProduct);
@@ -136,15 +135,8 @@ TEST(PatchTargetRunTest, PatchFileThatIsAFolder)
 // The registration of the 64-bit product with the given version and applied patches.
 std::string Installed(const char* version, const std::vector<std::string>& appliedPatches = {})
 {
-    std::string reg = Registration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\"\n\"Version\"=dword:" + version);
-    if (appliedPatches.empty())
-        return reg;
-    std::string values = "\"Patches\"=" + RegMultiString(appliedPatches) + "\n";
-    for (const std::string& packed : appliedPatches) {
-        values += "\"" + packed + "\"=\":Patch\"\n";
-        reg += Key(std::string(kUserDataProductsKey) + kProduct64Packed + "\\Patches\\" + packed, "\"State\"=dword:1");
-    }
-    return reg + Key(kProductKey + "\\Patches", values);
+    return Registration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\"\n\"Version\"=dword:" + version) +
+           AppliedPatchesReg(kProduct64Packed, appliedPatches);
 }
 
 TEST(PatchAppliedRunTest, AppliedPatchOrNewerProductEndsTheRun)
@@ -193,9 +185,7 @@ TEST(PatchAppliedRunTest, PerMachineVersionDecidesOverPerUser)
         PatchRun run;
         run.Machine().AddReg(c.machineVersion ? Installed(c.machineVersion)
                                               : Registration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\""));
-        run.Machine().AddReg(Key(std::string("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Installer\\Products\\") +
-                                     kProduct64Packed,
-                                 "\"Version\"=dword:02000000"));
+        run.Machine().AddReg(RegKey(std::string(kUserProductsKey) + kProduct64Packed, "\"Version\"=dword:02000000"));
         run.Settings(kPackageCode);
         run.Patch("patch64.msp");
         run.ExpectOutcome(c.outcome);

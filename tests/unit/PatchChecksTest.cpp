@@ -2,7 +2,7 @@
 #include "PatchTarget.h"
 #include "UpdateExeApp.h"
 
-#include "InstallerRegistry.h"
+#include "PatchRegistry.h"
 #include "TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,7 @@ namespace {
 
 const char kPackageCode[] = "0B1A2C3D4E5F60718293A4B5C6D7E8F9";
 const std::string kProductKey = std::string(kProductsKey) + kProduct64Packed;
-const std::string kUserProductKey =
-    std::string("HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Installer\\Products\\") + kProduct64Packed;
-
-std::string Key(const std::string& path, const std::string& values) { return "[" + path + "]\n" + values + "\n"; }
+const std::string kUserProductKey = std::string(kUserProductsKey) + kProduct64Packed;
 
 TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
 {
@@ -57,7 +54,7 @@ TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
         SCOPED_TRACE(c.name);
         TestMachine machine;
         if (c.registration)
-            machine.AddReg(Key(kProductKey, c.registration));
+            machine.AddReg(RegKey(kProductKey, c.registration));
         if (c.readOnly)
             machine.AddAccessRule(kProductKey, KEY_READ);
         const CString strPatch = Fixture("patch64.msp").c_str();
@@ -69,7 +66,7 @@ TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
 TEST(PatchTargetTest, UnreadablePatchIsNoTarget)
 {
     TestMachine machine;
-    machine.AddReg(Key(kProductKey, "\"PackageCode\"=\"0B1A2C3D4E5F60718293A4B5C6D7E8F9\""));
+    machine.AddReg(RegKey(kProductKey, "\"PackageCode\"=\"0B1A2C3D4E5F60718293A4B5C6D7E8F9\""));
     const CString strPatch = Fixture("patch-badsummary.msp").c_str();
     EXPECT_FALSE(IsPatchTargetInstalled(strPatch));
     EXPECT_EQ(0, ComparePatchTargetPackageCode(strPatch, kPackageCode));
@@ -97,9 +94,9 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
         SCOPED_TRACE(c.name);
         TestMachine machine;
         if (c.machineValues)
-            machine.AddReg(Key(kProductKey, c.machineValues));
+            machine.AddReg(RegKey(kProductKey, c.machineValues));
         if (c.userValues)
-            machine.AddReg(Key(kUserProductKey, c.userValues));
+            machine.AddReg(RegKey(kUserProductKey, c.userValues));
         EXPECT_EQ(c.version, GetInstalledProductVersion(FIXTURE_PRODUCT64_CODE));
     }
 }
@@ -108,23 +105,16 @@ TEST(InstalledVersionTest, MalformedProductCodeOpensNoKey)
 {
     TestMachine machine;
     // A version right under Products would be found if the empty packed code were used.
-    machine.AddReg(Key(kProductsKey, "\"Version\"=dword:7f000000"));
-    machine.AddReg(Key(kProductKey, "\"Version\"=dword:011e0901"));
-    EXPECT_EQ(0u, GetInstalledProductVersion("3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05"));
+    machine.AddReg(RegKey(kProductsKey, "\"Version\"=dword:7f000000"));
+    machine.AddReg(RegKey(kProductKey, "\"Version\"=dword:011e0901"));
+    EXPECT_EQ(0u, GetInstalledProductVersion("{3C71A0E4-5B2F-4D86}"));
     EXPECT_EQ(0u, GetInstalledProductVersion(""));
 }
 
-// The Installer's record of patches applied to the 64-bit product, in list order.
+// The 64-bit product, registered with the given patches applied.
 std::string AppliedPatches(const std::vector<std::string>& packedPatches)
 {
-    std::string values = "\"Patches\"=" + RegMultiString(packedPatches) + "\n";
-    std::string reg;
-    for (const std::string& packed : packedPatches) {
-        values += "\"" + packed + "\"=\":Patch\"\n";
-        reg += Key(std::string(kUserDataProductsKey) + kProduct64Packed + "\\Patches\\" + packed, "\"State\"=dword:1");
-    }
-    return Key(kProductKey, "\"PackageCode\"=\"0B1A2C3D4E5F60718293A4B5C6D7E8F9\"") +
-           Key(kProductKey + "\\Patches", values) + reg;
+    return RegKey(kProductKey, "\"ProductName\"=\"Fixture\"") + AppliedPatchesReg(kProduct64Packed, packedPatches);
 }
 
 TEST(PatchAppliedTest, PatchCodeAmongTheAppliedOnes)

@@ -55,8 +55,9 @@ TEST_F(RegistryKeyTest, OpeningAnotherKeyClosesTheOneHeldFirst)
         CString strValue("untouched");
         EXPECT_EQ(c.opens, key.QueryStringValue("Text", &strValue));
         EXPECT_STREQ(c.opens ? "second" : "untouched", strValue);
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(nullptr, key.GetHandle());
+        }
     }
 }
 
