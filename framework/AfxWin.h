@@ -3,6 +3,7 @@
 
 #include "AfxString.h"
 
+// The SDK makes PASCAL __stdcall on 32-bit Windows; message-map functions use it throughout.
 #ifndef PASCAL
 #define PASCAL
 #endif
