@@ -39,6 +39,9 @@ protected:                                                      \
 #ifndef PASCAL
 #define PASCAL
 #endif
+#ifndef AFXAPI
+#define AFXAPI
+#endif
 
 class CObject {
 public:
@@ -87,10 +90,6 @@ private:
     CString m_strAppName;
     friend int AFXAPI AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 };
-
-#ifndef AFXAPI
-#define AFXAPI
-#endif
 
 CWinApp* AFXAPI AfxGetApp();
 LPCSTR AFXAPI AfxGetAppName();
