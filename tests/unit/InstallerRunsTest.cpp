@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "InstallerTestMachine.h"
+#include "InstallerRegistry.h"
+#include "LogFiles.h"
 #include "MachineRecords.h"
 #include "ScopedEnv.h"
 #include "TestMachine.h"
+
+using namespace installer_test;
 
 namespace {
 
@@ -23,13 +24,6 @@ const char kReinstall[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 
 enum class State { NotInstalled, SamePackage, OtherPackage };
 
-std::string FixtureBytes(const std::string& name) {
-    std::ifstream in(installer_test::FixtureHostPath(name), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Puts a package at windowsPath whose install state is the one asked for. The installed product is
 // the state fixtures' one, registered with its cached package.
 void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, State state) {
@@ -37,8 +31,8 @@ void PlacePackage(TestMachine& machine, const char* windowsPath, const char* not
         machine.WriteFile(windowsPath, FixtureBytes(notInstalledFixture));
         return;
     }
-    machine.WriteFile("C:\\Windows\\Installer\\5c4a1.msi", FixtureBytes("state-cached.msi"));
-    machine.AddReg(installer_test::ProductReg(installer_test::kStateProductPacked, "C:\\Windows\\Installer\\5c4a1.msi"));
+    const std::string cached = CachePackage(machine, "state-cached.msi", "5c4a1.msi");
+    machine.AddReg(ProductReg(kStateProductPacked, cached));
     machine.WriteFile(windowsPath, FixtureBytes(state == State::SamePackage ? "state-cached.msi" : "state-other.msi"));
 }
 
