@@ -23,7 +23,7 @@ bool GetLongTempPath(CString& strPath) {
 
 CString GetTimeStampString() {
     int nYear = 0, nMonth = 0, nDay = 0, nHour = -1, nMinute = -1, nSecond = -1;
-    const time_t now = _time64(nullptr);
+    const auto now = _time64(nullptr);  // a 64-bit time whatever width time_t has
     if (const struct tm* pLocal = _localtime64(&now)) {
         nYear = pLocal->tm_year + 1900;
         nMonth = pLocal->tm_mon + 1;
