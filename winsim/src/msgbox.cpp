@@ -7,7 +7,6 @@
 
 #include <winsim/win32.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -133,8 +132,8 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
         answer = AskTerminal(buttons, defaultAnswer);
     }
 
-    AppendRecord(MachineFolder() + "/transcript.jsonl", "{\"caption\":" + JsonString(caption) + ",\"text\":" +
-                                                          JsonString(text) + ",\"style\":" + std::to_string(uType) +
-                                                          ",\"answer\":" + std::to_string(answer) + "}");
+    AppendRecord(MachineFolder() + "/transcript.jsonl",
+                 "{\"caption\":" + JsonString(caption) + ",\"text\":" + JsonString(text) +
+                     ",\"style\":" + std::to_string(uType) + ",\"answer\":" + std::to_string(answer) + "}");
     return answer;
 }
