@@ -5,6 +5,7 @@
 #include "LogFiles.h"
 #include "Messages.h"
 #include "ProcessRunner.h"
+#include "Settings.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ const char kInstallerName[] = "msiexec.exe";
 const char kReinstallOptions[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 const char kPatchOptions[] = " REINSTALL=ALL REINSTALLMODE=vomus /qb+";
 const ULONG kInstallerMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE;
-const int kInstalledFromThisPackage = 1;
-const int kInstalledFromAnotherPackage = 2;
-
-bool IsExistingFile(const CString& strPath) {
-    return PathFileExistsA(strPath) && !PathIsDirectoryA(strPath);
-}
 
 CString Quoted(const CString& strText) {
     return "\"" + strText + "\"";
@@ -51,7 +46,7 @@ bool RunInstaller(const CString& strCommandLine) {
 }  // namespace
 
 CString CUpdateExeApp::GetReinstallOptions(const CString& strPackagePath) {
-    if (GetPackageInstallState(strPackagePath) == kInstalledFromAnotherPackage) return kReinstallOptions;
+    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_OTHER) return kReinstallOptions;
     return CString();
 }
 
@@ -71,7 +66,7 @@ CString CUpdateExeApp::GetIfcInstallCommandLine() {
 void CUpdateExeApp::InstallIfcServer() {
     const CString strPackagePath = m_strBaseDir + kIfcPackageName;
     if (!IsExistingFile(strPackagePath)) return;
-    if (GetPackageInstallState(strPackagePath) == kInstalledFromThisPackage) return;
+    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_SAME) return;
 
     MessageBoxA(nullptr,
                 "IFCsvrR300 のセットアップを行います。\n\n"

@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "Settings.h"
+
 namespace {
 
 // Owns a process handle and closes it on every path out.
@@ -34,8 +36,7 @@ CString GetSystemFilePath(const CString& strName) {
 bool ExecuteAndWait(CString strFile, ULONG fMask, const CString& strParameters, int nShow) {
     // The shell gets the path in exactly one pair of quotes, whatever quotes the caller put in.
     strFile.Remove('"');
-    if (!PathFileExistsA(strFile)) return false;
-    if (PathIsDirectoryA(strFile)) return false;
+    if (!IsExistingFile(strFile)) return false;
 
     const CString strQuotedFile = "\"" + strFile + "\"";
     SHELLEXECUTEINFOA info = {};
