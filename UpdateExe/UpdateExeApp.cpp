@@ -1,6 +1,7 @@
 #include "UpdateExeApp.h"
 
 #include "EditionLookup.h"
+#include "LogFiles.h"
 #include "Messages.h"
 
 namespace {
@@ -57,6 +58,12 @@ BOOL CUpdateExeApp::InitInstance()
         DeleteSettingsFile();
         return FALSE;
     }
+
+    if (IsIfcInstallRequested())
+        InstallIfcServer();
+    if (!ApplyPatch())
+        AfxMessageBox(INTERRUPTED_TEXT, MB_OK, 0);
+    DeleteOldLogFiles(kLogProductWord);
 
     DeleteSettingsFile();
     return FALSE;
