@@ -59,9 +59,13 @@ public:
 
 private:
     struct Data;
-    Data* m_pData;
+    Data* m_pData;   // NULL for the empty string
+    static Data* NewData(int nCapacity);
     void Release();
     void MakeUnique(int nCapacity);
+    void SetLength(int nLength);
+    void Assign(LPCSTR pch, int nLength);
+    void Append(LPCSTR pch, int nLength);
 };
 
 CString operator+(const CString& a, const CString& b);

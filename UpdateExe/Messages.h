@@ -1,0 +1,17 @@
+// The texts and message boxes that more than one stage of the run shows.
+#pragma once
+
+#include "Afx.h"
+
+// The title of the run when the settings give none, and before they are read.
+extern const char DEFAULT_TITLE[];
+// The launcher's captions: the title followed by this.
+extern const char CAPTION_SUFFIX[];
+extern const char NO_PRODUCT_TEXT[];
+// Shown through AfxMessageBox after the patch was not installed.
+extern const char INTERRUPTED_TEXT[];
+
+CString GetMessageCaption(const CString& strTitle);
+
+// The warning that no installed product fits the update.
+void ShowNoProductWarning(const CString& strTitle);

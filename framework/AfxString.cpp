@@ -1,0 +1,369 @@
+#include "AfxString.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// One shared buffer: the text follows the header, always zero-terminated.
+struct CString::Data {
+    int nRefs;
+    int nLength;
+    int nCapacity;
+    char* Chars() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+
+const unsigned char* Bytes(LPCSTR psz) { return reinterpret_cast<const unsigned char*>(psz); }
+unsigned char* Bytes(LPSTR psz) { return reinterpret_cast<unsigned char*>(psz); }
+
+int Sign(int n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
+
+}  // namespace
+
+CString::Data* CString::NewData(int nCapacity)
+{
+    void* p = ::operator new(sizeof(CString::Data) + static_cast<size_t>(nCapacity) + 1);
+    CString::Data* pData = static_cast<CString::Data*>(p);
+    pData->nRefs = 1;
+    pData->nLength = 0;
+    pData->nCapacity = nCapacity;
+    pData->Chars()[0] = '\0';
+    return pData;
+}
+
+CString::CString() : m_pData(nullptr) {}
+
+CString::CString(const CString& other) : m_pData(other.m_pData)
+{
+    if (m_pData)
+        ++m_pData->nRefs;
+}
+
+CString::CString(LPCSTR psz) : m_pData(nullptr)
+{
+    if (psz)
+        Assign(psz, static_cast<int>(std::strlen(psz)));
+}
+
+CString::CString(LPCSTR pch, int nLength) : m_pData(nullptr)
+{
+    if (pch && nLength > 0)
+        Assign(pch, nLength);
+}
+
+CString::CString(char ch, int nRepeat) : m_pData(nullptr)
+{
+    if (nRepeat > 0) {
+        MakeUnique(nRepeat);
+        std::memset(m_pData->Chars(), ch, static_cast<size_t>(nRepeat));
+        SetLength(nRepeat);
+    }
+}
+
+CString::~CString() { Release(); }
+
+void CString::Release()
+{
+    if (m_pData && --m_pData->nRefs == 0)
+        ::operator delete(m_pData);
+    m_pData = nullptr;
+}
+
+// Gives this string a buffer of its own with room for nCapacity bytes, keeping the text.
+void CString::MakeUnique(int nCapacity)
+{
+    const int nLength = GetLength();
+    if (nCapacity < nLength)
+        nCapacity = nLength;
+    if (m_pData && m_pData->nRefs == 1 && m_pData->nCapacity >= nCapacity)
+        return;
+    Data* pNew = NewData(nCapacity);
+    if (nLength > 0)
+        std::memcpy(pNew->Chars(), m_pData->Chars(), static_cast<size_t>(nLength) + 1);
+    pNew->nLength = nLength;
+    Release();
+    m_pData = pNew;
+}
+
+void CString::SetLength(int nLength)
+{
+    m_pData->nLength = nLength;
+    m_pData->Chars()[nLength] = '\0';
+}
+
+// pch may point into this string's own buffer, so the old buffer lives until the bytes are copied.
+void CString::Assign(LPCSTR pch, int nLength)
+{
+    Data* pNew = NewData(nLength);
+    std::memcpy(pNew->Chars(), pch, static_cast<size_t>(nLength));
+    pNew->nLength = nLength;
+    pNew->Chars()[nLength] = '\0';
+    Release();
+    m_pData = pNew;
+}
+
+void CString::Append(LPCSTR pch, int nLength)
+{
+    if (nLength <= 0)
+        return;
+    const int nOld = GetLength();
+    Data* pNew = NewData(nOld + nLength > 2 * nOld ? nOld + nLength : 2 * nOld);
+    if (nOld > 0)
+        std::memcpy(pNew->Chars(), m_pData->Chars(), static_cast<size_t>(nOld));
+    std::memcpy(pNew->Chars() + nOld, pch, static_cast<size_t>(nLength));
+    pNew->nLength = nOld + nLength;
+    pNew->Chars()[nOld + nLength] = '\0';
+    Release();
+    m_pData = pNew;
+}
+
+CString& CString::operator=(const CString& other)
+{
+    if (other.m_pData != m_pData) {
+        Release();
+        m_pData = other.m_pData;
+        if (m_pData)
+            ++m_pData->nRefs;
+    }
+    return *this;
+}
+
+CString& CString::operator=(LPCSTR psz)
+{
+    if (!psz || !*psz)
+        Empty();
+    else
+        Assign(psz, static_cast<int>(std::strlen(psz)));
+    return *this;
+}
+
+CString& CString::operator=(char ch)
+{
+    Assign(&ch, 1);
+    return *this;
+}
+
+CString& CString::operator+=(const CString& other)
+{
+    if (IsEmpty())
+        return *this = other;
+    Append(other.GetString(), other.GetLength());
+    return *this;
+}
+
+CString& CString::operator+=(LPCSTR psz)
+{
+    if (psz)
+        Append(psz, static_cast<int>(std::strlen(psz)));
+    return *this;
+}
+
+CString& CString::operator+=(char ch)
+{
+    Append(&ch, 1);
+    return *this;
+}
+
+int CString::GetLength() const { return m_pData ? m_pData->nLength : 0; }
+
+bool CString::IsEmpty() const { return GetLength() == 0; }
+
+void CString::Empty() { Release(); }
+
+char CString::GetAt(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetLength() ? m_pData->Chars()[nIndex] : '\0';
+}
+
+char CString::operator[](int nIndex) const { return GetAt(nIndex); }
+
+CString::operator LPCSTR() const { return GetString(); }
+
+LPCSTR CString::GetString() const { return m_pData ? m_pData->Chars() : ""; }
+
+int CString::Compare(LPCSTR psz) const
+{
+    return Sign(_mbscmp(Bytes(GetString()), Bytes(psz ? psz : "")));
+}
+
+int CString::CompareNoCase(LPCSTR psz) const
+{
+    return Sign(_mbsicmp(Bytes(GetString()), Bytes(psz ? psz : "")));
+}
+
+CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+
+CString CString::Mid(int nFirst, int nCount) const
+{
+    const int nLength = GetLength();
+    if (nFirst < 0)
+        nFirst = 0;
+    if (nFirst > nLength)
+        nFirst = nLength;
+    if (nCount < 0)
+        nCount = 0;
+    if (nCount > nLength - nFirst)
+        nCount = nLength - nFirst;
+    if (nFirst == 0 && nCount == nLength)
+        return *this;
+    return CString(GetString() + nFirst, nCount);
+}
+
+CString CString::Left(int nCount) const { return Mid(0, nCount); }
+
+CString CString::Right(int nCount) const
+{
+    const int nLength = GetLength();
+    if (nCount > nLength)
+        nCount = nLength;
+    return Mid(nLength - (nCount < 0 ? 0 : nCount));
+}
+
+CString& CString::MakeUpper()
+{
+    if (!IsEmpty()) {
+        MakeUnique(GetLength());
+        _mbsupr(Bytes(m_pData->Chars()));
+    }
+    return *this;
+}
+
+CString& CString::MakeLower()
+{
+    if (!IsEmpty()) {
+        MakeUnique(GetLength());
+        _mbslwr(Bytes(m_pData->Chars()));
+    }
+    return *this;
+}
+
+CString& CString::MakeReverse()
+{
+    if (!IsEmpty()) {
+        MakeUnique(GetLength());
+        _mbsrev(Bytes(m_pData->Chars()));
+    }
+    return *this;
+}
+
+int CString::Find(char ch, int nStart) const
+{
+    if (nStart < 0 || nStart >= GetLength())
+        return -1;
+    const unsigned char* pFound = _mbschr(Bytes(GetString() + nStart), static_cast<unsigned char>(ch));
+    return pFound ? static_cast<int>(pFound - Bytes(GetString())) : -1;
+}
+
+int CString::Find(LPCSTR pszSub, int nStart) const
+{
+    if (!pszSub || nStart < 0 || nStart > GetLength())
+        return -1;
+    const unsigned char* pFound = _mbsstr(Bytes(GetString() + nStart), Bytes(pszSub));
+    return pFound ? static_cast<int>(pFound - Bytes(GetString())) : -1;
+}
+
+int CString::ReverseFind(char ch) const
+{
+    const unsigned char* pFound = _mbsrchr(Bytes(GetString()), static_cast<unsigned char>(ch));
+    return pFound ? static_cast<int>(pFound - Bytes(GetString())) : -1;
+}
+
+int CString::Remove(char ch)
+{
+    if (IsEmpty())
+        return 0;
+    MakeUnique(GetLength());
+    unsigned char* pStart = Bytes(m_pData->Chars());
+    const unsigned char* pSource = pStart;
+    unsigned char* pDest = pStart;
+    while (*pSource) {
+        const unsigned char* pNext = _mbsinc(pSource);
+        if (pNext - pSource != 1 || *pSource != static_cast<unsigned char>(ch)) {
+            while (pSource < pNext)
+                *pDest++ = *pSource++;
+        }
+        pSource = pNext;
+    }
+    const int nRemoved = static_cast<int>(pSource - pDest);
+    SetLength(static_cast<int>(pDest - pStart));
+    return nRemoved;
+}
+
+void CString::Format(LPCSTR pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    FormatV(pszFormat, args);
+    va_end(args);
+}
+
+void CString::FormatV(LPCSTR pszFormat, va_list args)
+{
+    va_list argsCopy;
+    va_copy(argsCopy, args);
+    const int nLength = std::vsnprintf(nullptr, 0, pszFormat, argsCopy);
+    va_end(argsCopy);
+    if (nLength <= 0) {
+        Empty();
+        return;
+    }
+    Data* pNew = NewData(nLength);
+    std::vsnprintf(pNew->Chars(), static_cast<size_t>(nLength) + 1, pszFormat, args);
+    pNew->nLength = nLength;
+    Release();
+    m_pData = pNew;
+}
+
+LPSTR CString::GetBuffer(int nMinBufLength)
+{
+    MakeUnique(nMinBufLength < 0 ? 0 : nMinBufLength);
+    return m_pData->Chars();
+}
+
+void CString::ReleaseBuffer(int nNewLength)
+{
+    if (!m_pData)
+        return;
+    if (nNewLength < 0)
+        nNewLength = static_cast<int>(std::strlen(m_pData->Chars()));
+    if (nNewLength > m_pData->nCapacity)
+        nNewLength = m_pData->nCapacity;
+    SetLength(nNewLength);
+}
+
+CString operator+(const CString& a, const CString& b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}
+
+CString operator+(const CString& a, LPCSTR b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}
+
+CString operator+(LPCSTR a, const CString& b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}
+
+CString operator+(const CString& a, char b)
+{
+    CString result(a);
+    result += b;
+    return result;
+}
+
+bool operator==(const CString& a, const CString& b) { return a.Compare(b) == 0; }
+bool operator==(const CString& a, LPCSTR b) { return a.Compare(b) == 0; }
+bool operator==(LPCSTR a, const CString& b) { return b.Compare(a) == 0; }
+bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+bool operator!=(const CString& a, LPCSTR b) { return !(a == b); }
+bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }

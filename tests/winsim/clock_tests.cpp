@@ -1,0 +1,81 @@
+// The run time's clock: current time, local time from the host's time zone, and its failures.
+#include <gtest/gtest.h>
+
+#include <winsim/win32.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "FreshMachine.h"
+
+namespace {
+
+class ClockTest : public FreshMachine {
+protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        const char* zone = std::getenv("TZ");
+        m_bHadZone = zone != nullptr;
+        if (zone) m_zone = zone;
+    }
+    void TearDown() override {
+        if (m_bHadZone)
+            setenv("TZ", m_zone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        FreshMachine::TearDown();
+    }
+
+    bool m_bHadZone = false;
+    std::string m_zone;
+};
+
+TEST_F(ClockTest, CurrentTimeAndItsFailure) {
+    time_t stored = 0;
+    const time_t before = std::time(nullptr);
+    const time_t now = _time64(&stored);
+    EXPECT_EQ(stored, now);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, std::time(nullptr));
+
+    setenv("WINSIM_FAIL", "_time64", 1);
+    EXPECT_EQ(_time64(&stored), -1);
+    EXPECT_EQ(stored, -1);
+    EXPECT_EQ(_time64(nullptr), -1);
+}
+
+TEST_F(ClockTest, LocalTimeFollowsTheHostZone) {
+    struct Case {
+        const char* zone;
+        time_t time;
+        int year, month, day, hour, minute, second;
+    } cases[] = {
+        {"UTC0", 0, 70, 0, 1, 0, 0, 0},
+        {"JST-9", 0, 70, 0, 1, 9, 0, 0},
+        {"JST-9", 1709597223, 124, 2, 5, 9, 7, 3},  // 2024-03-05 00:07:03 UTC
+        {"UTC0", 32535215999, 1100, 11, 31, 23, 59, 59},
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        const struct tm* local = _localtime64(&c.time);
+        ASSERT_NE(local, nullptr) << c.time;
+        EXPECT_EQ(local->tm_year, c.year);
+        EXPECT_EQ(local->tm_mon, c.month);
+        EXPECT_EQ(local->tm_mday, c.day);
+        EXPECT_EQ(local->tm_hour, c.hour) << c.zone;
+        EXPECT_EQ(local->tm_min, c.minute);
+        EXPECT_EQ(local->tm_sec, c.second);
+    }
+}
+
+TEST_F(ClockTest, LocalTimeRefusesWhatItCannotConvert) {
+    const time_t negative = -1, beyond = 32535216000, now = std::time(nullptr);
+    EXPECT_EQ(_localtime64(&negative), nullptr);
+    EXPECT_EQ(_localtime64(&beyond), nullptr);
+    EXPECT_EQ(_localtime64(nullptr), nullptr);
+    setenv("WINSIM_FAIL", "_localtime64", 1);
+    EXPECT_EQ(_localtime64(&now), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// winsim internals: machine settings and per-process state beyond machine.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HINSTANCE__;
+
+namespace winsim {
+
+// A [machine] setting of machine.ini (UTF-8 text), or the fallback when absent.
+std::string MachineSetting(const std::string& key, const std::string& fallback);
+// Changes at every ResetMachine, so that state cached from the machine can tell it is stale.
+unsigned MachineGeneration();
+// The user's temp folder, C:\Users\<UserName>\AppData\Local\Temp\ (ANSI, trailing backslash).
+std::string TempFolder();
+
+// The process's command line as Windows hands it over (ANSI), set by winsim's main().
+void SetCommandLine(const std::string& ansiCommandLine);
+// Program name and arguments (ANSI) joined the way the system's argument parser splits them back.
+std::string BuildCommandLine(const std::string& program, const char* const* args, int count);
+
+}  // namespace winsim
+
+namespace winsim {
+// The instance handle that winsim's main() passes to WinMain: the program's own module.
+inline HINSTANCE__* ProgramInstance() { return reinterpret_cast<HINSTANCE__*>(static_cast<std::uintptr_t>(0x400000)); }
+}  // namespace winsim
