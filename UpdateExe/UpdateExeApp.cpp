@@ -1,6 +1,7 @@
 #include "UpdateExeApp.h"
 
 #include "EditionLookup.h"
+#include "LogFiles.h"
 #include "Messages.h"
 
 namespace {
@@ -51,6 +52,18 @@ BOOL CUpdateExeApp::InitInstance()
     CopySettingsFile();
     if (!GetSetting("Title", m_strTitle))
         m_strTitle = DEFAULT_TITLE;
+
+    // The patch does not fit, or is already in place: end here, leaving no temporary copy behind.
+    if (!CheckPatchTarget() || IsPatchAlreadyApplied()) {
+        DeleteSettingsFile();
+        return FALSE;
+    }
+
+    if (IsIfcInstallRequested())
+        InstallIfcServer();
+    if (!ApplyPatch())
+        AfxMessageBox(INTERRUPTED_TEXT, MB_OK, 0);
+    DeleteOldLogFiles(kLogProductWord);
 
     DeleteSettingsFile();
     return FALSE;
