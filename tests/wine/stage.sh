@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs Windows programs under wine64 on an Xvfb display, the way a user on a Japanese Windows would,
-# and records what they show. One prefix and one wineserver serve many runs.
+# and records what they show. One prefix, one wineserver and one message-box probe serve many runs.
 #
 #   stage.sh prepare --stage DIR --tools DIR
 #       a fresh prefix in DIR/prefix (ja_JP.UTF-8, so code page 932; Japanese fonts), an Xvfb display,
@@ -41,25 +41,37 @@ wine() { "$WINE64" "$@"; }
 # Z:\ path of a host path, as Wine shows it to programs.
 windows_path() { local p; p=$(realpath -m "$1"); printf 'Z:%s' "${p//\//\\}"; }
 
-# Imports a .reg file given in regedit's format, UTF-8 or UTF-16 (Wine reads UTF-16 or the ANSI code page).
-reg_import() {
-  local file=$1 utf16="$STAGE/import.reg"
-  if [[ "$(head -c2 "$file" | od -An -tx1 | tr -d ' ')" == fffe ]]; then
-    cp "$file" "$utf16"
-  else
-    { printf '\xff\xfe'; sed '1s/^\xef\xbb\xbf//' "$file" | iconv -f UTF-8 -t UTF-16LE; } >"$utf16"
-  fi
-  wine reg import "$(windows_path "$utf16")" >/dev/null 2>&1 || die "reg import failed: $file"
-}
-
-# Key names of a .reg file (UTF-8 or UTF-16), one a line, deletions left out.
-reg_keys() {
+# Text of a .reg file in UTF-8 without BOM or carriage returns (regedit writes UTF-16; winsim takes either).
+reg_text() {
   if [[ "$(head -c2 "$1" | od -An -tx1 | tr -d ' ')" == fffe ]]; then
     iconv -f UTF-16 -t UTF-8 "$1"
   else
     sed '1s/^\xef\xbb\xbf//' "$1"
-  fi | tr -d '\r' | sed -n 's/^\[\([^-].*\)\]$/\1/p'
+  fi | tr -d '\r'
 }
+
+# Imports .reg files in one go. Wine reads UTF-16 or the ANSI code page, so the files are joined as UTF-16;
+# REGEDIT4 files hold ANSI bytes and go in on their own.
+reg_import() {
+  local joined="$STAGE/import.reg" file
+  {
+    printf 'Windows Registry Editor Version 5.00\n\n'
+    for file in "$@"; do
+      [[ "$(reg_text "$file" | head -1)" == REGEDIT4 ]] && continue
+      reg_text "$file" | tail -n +2
+      echo
+    done
+  } | sed 's/$/\r/' | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$joined"
+  wine reg import "$(windows_path "$joined")" >/dev/null 2>&1 || die "reg import failed: $*"
+  for file in "$@"; do
+    if [[ "$(reg_text "$file" | head -1)" == REGEDIT4 ]]; then
+      wine reg import "$(windows_path "$file")" >/dev/null 2>&1 || die "reg import failed: $file"
+    fi
+  done
+}
+
+# Key names of a .reg file, one a line, deletions left out.
+reg_keys() { reg_text "$1" | sed -n 's/^\[\([^-].*\)\]$/\1/p'; }
 
 cmd_prepare() {
   [[ -x "$WINE64" ]] || die "no $WINE64"
@@ -101,17 +113,24 @@ Windows Registry Editor Version 5.00
 EOF
   reg_import "$STAGE/settings.reg"
   : >"$STAGE/imported.keys"
+
+  # One probe for all runs. It also keeps a program on Wine's desktop between runs: when the last one
+  # ends, the next start can wait seconds for the desktop to go and come back.
+  mkdir -p "$STAGE/boxes"
+  wine "$STAGE/MessageBoxProbe.exe" "$(windows_path "$STAGE/boxes")" </dev/null >/dev/null 2>&1 &
+  echo $! >"$STAGE/probe.pid"
 }
 
 # msiexec.exe of the prefix: Wine's own (for installing) or the recording one (for runs).
 use_msiexec() {
-  local system32="$WINEPREFIX/drive_c/windows/system32"
+  [[ "$(cat "$STAGE/msiexec-mode" 2>/dev/null)" == "$1" ]] && return 0
   if [[ $1 == recording ]]; then
-    cp "$STAGE/msiexec.exe" "$system32/msiexec.exe"
+    cp "$STAGE/msiexec.exe" "$WINEPREFIX/drive_c/windows/system32/msiexec.exe"
     wine reg add 'HKCU\Software\Wine\DllOverrides' /v msiexec.exe /d native /f >/dev/null 2>&1
   else
     wine reg delete 'HKCU\Software\Wine\DllOverrides' /v msiexec.exe /f >/dev/null 2>&1 || true
   fi
+  echo "$1" >"$STAGE/msiexec-mode"
 }
 
 # The Installer's packed form of a braced GUID.
@@ -155,12 +174,12 @@ cmd_install() {
     # One file: the header once, then every exported key; UTF-16LE as regedit writes it.
     {
       printf 'Windows Registry Editor Version 5.00\r\n'
-      for key in "${parts[@]}"; do iconv -f UTF-16 -t UTF-8 "$key" | tr -d '\r' | tail -n +2 | sed 's/$/\r/'; done
+      for key in "${parts[@]}"; do reg_text "$key" | tail -n +2 | sed 's/$/\r/'; done
     } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$machine/registry/$name.reg"
     rm -f "${parts[@]}"
 
     # The cached package that LocalPackage names goes with the registry.
-    local_package=$(iconv -f UTF-16 -t UTF-8 "$machine/registry/$name.reg" | tr -d '\r' |
+    local_package=$(reg_text "$machine/registry/$name.reg" |
                     sed -n 's/^"LocalPackage"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g')
     [[ $local_package =~ ^[Cc]:\\ ]] || die "$msi: no LocalPackage registered"
     local rel=${local_package:3}
@@ -172,41 +191,37 @@ cmd_install() {
   done
 }
 
-# Removes the previous run's registry keys and files, then gives the prefix those of the machines.
+# Gives the prefix the registry and drive_c files of the machines, in place of the previous run's.
 load_machines() {
-  local reset="$STAGE/reset.reg" key
+  local reset="$STAGE/reset.reg" key machine file files=()
   {
     echo "Windows Registry Editor Version 5.00"
     echo
     while IFS= read -r key; do printf '[-%s]\n\n' "$key"; done <"$STAGE/imported.keys"
   } >"$reset"
-  reg_import "$reset"
-  : >"$STAGE/imported.keys"
   if [[ -f "$STAGE/copied.files" ]]; then
-    while IFS= read -r key; do rm -f "$WINEPREFIX/drive_c/$key"; done <"$STAGE/copied.files"
+    while IFS= read -r file; do rm -f "$WINEPREFIX/drive_c/$file"; done <"$STAGE/copied.files"
   fi
   : >"$STAGE/copied.files"
 
-  local machine file all_keys="$STAGE/all.keys"
-  : >"$all_keys"
   for machine in "${MACHINES[@]}"; do
     [[ -d "$machine" ]] || die "no machine folder $machine"
     [[ -s "$machine/registry/access.txt" ]] && die "$machine: key access rights cannot be set under Wine"
     grep -qis '^ *Atoms *= *[^ ]' "$machine/machine.ini" && die "$machine: global atoms cannot be held under Wine"
     for file in "$machine"/registry/*.reg; do
-      [[ -e "$file" ]] || continue
-      reg_import "$file"
-      reg_keys "$file" >>"$all_keys"
+      [[ -e "$file" ]] && files+=("$file")
     done
     if [[ -d "$machine/drive_c" ]]; then
       (cd "$machine/drive_c" && find . -type f -printf '%P\n') >>"$STAGE/copied.files"
       cp -a "$machine/drive_c/." "$WINEPREFIX/drive_c/"
     fi
   done
-  # Keep only the outermost keys: deleting one deletes everything under it. The Installer's shared parents
-  # never appear here as keys of their own, as an export starts at the product's key.
-  LC_ALL=C sort -uf "$all_keys" | awk '{ k = tolower($0) } prev == "" || index(k, prev "\\") != 1 { print; prev = k }' \
-    >"$STAGE/imported.keys"
+  reg_import "$reset" "${files[@]}"
+
+  # Next time delete the outermost keys: deleting one deletes everything under it. The Installer's shared
+  # parents never appear here as keys of their own, as an export starts at the product's key.
+  for file in "${files[@]}"; do reg_keys "$file"; done | LC_ALL=C sort -uf |
+    awk '{ k = tolower($0) } prev == "" || index(k, prev "\\") != 1 { print; prev = k }' >"$STAGE/imported.keys"
 }
 
 answer_id() { # word or number -> control id
@@ -216,32 +231,33 @@ answer_id() { # word or number -> control id
   esac
 }
 
-# Clicks the button for the answer on box N until the box is gone.
+# Clicks the button for the answer on the probe's box N, the run's box K, until the box is gone.
 answer_box() {
-  local n=$1 want=$2 box="$BOXES/box-$1.json" id x y rect tries
+  local n=$1 k=$2 want=$3 box="$BOXES/box-$1.json" id x y rect tries
   if [[ -n $want ]]; then
     id=$(answer_id "$want")
   else
     id=$(jq -r '[.buttons[] | select(.default)][0].id // empty' "$box")
-    [[ -n $id ]] || die "box $n has no default button"
+    [[ -n $id ]] || die "box $k has no default button"
   fi
   read -r x y < <(jq -r --argjson id "$id" '[.buttons[] | select(.id == $id)][0] | "\(.x) \(.y)"' "$box")
-  [[ $x != null ]] || die "box $n offers no button $id: $(jq -c '[.buttons[].id]' "$box")"
+  [[ $x != null ]] || die "box $k offers no button $id: $(jq -c '[.buttons[].id]' "$box")"
   rect=$(jq -r '.rect | "\(.[2] - .[0] + 20)x\(.[3] - .[1] + 20)+\([.[0] - 10, 0] | max)+\([.[1] - 10, 0] | max)"' "$box")
-  import -display "$DISPLAY" -window root -crop "$rect" +repage "$OUT/box-$n.png"
+  import -display "$DISPLAY" -window root -crop "$rect" +repage "$OUT/box-$k.png"
   for tries in 1 2 3; do
     xdotool mousemove "$x" "$y" click 1
     for _ in $(seq 30); do [[ -e "$box.gone" ]] && break 2; sleep 0.1; done
   done
-  [[ -e "$box.gone" ]] || die "box $n did not close after clicking button $id"
+  [[ -e "$box.gone" ]] || die "box $k did not close after clicking button $id"
   jq -c --argjson id "$id" '. + {clicked: $id}' "$box" >>"$OUT/boxes.jsonl"
 }
 
 # Joins what the screen showed with what the relay trace saw: style and the answer the program got.
 write_transcript() {
   local relay="$OUT/relay.log"
-  grep -a 'Call user32\.MessageBox[AW](' "$relay" | sed -E 's/.*,([0-9a-fA-F]+)\) ret=[0-9a-fA-F]+$/\1/' >"$STAGE/styles"
-  grep -a 'Ret  user32\.MessageBox[AW]()' "$relay" | sed -E 's/.*retval=([0-9a-fA-F]+).*/\1/' >"$STAGE/answers"
+  { grep -a 'Call user32\.MessageBox[AW](' "$relay" || true; } |
+    sed -E 's/.*,([0-9a-fA-F]+)\) ret=[0-9a-fA-F]+$/\1/' >"$STAGE/styles"
+  { grep -a 'Ret  user32\.MessageBox[AW]()' "$relay" || true; } | sed -E 's/.*retval=([0-9a-fA-F]+).*/\1/' >"$STAGE/answers"
   local shown calls
   shown=$(wc -l <"$OUT/boxes.jsonl")
   calls=$(wc -l <"$STAGE/styles")
@@ -279,24 +295,24 @@ cmd_run() {
   rm -rf "$temp"
   mkdir -p "$temp"
   BOXES="$STAGE/boxes"
-  rm -rf "$BOXES"
-  mkdir -p "$BOXES"
+  kill -0 "$(cat "$STAGE/probe.pid")" 2>/dev/null || die "the stage is not prepared (no probe running)"
+  # The probe numbers boxes across runs.
+  local first
+  first=$(($(find "$BOXES" -name 'box-*.json' | wc -l) + 1))
   : >"$OUT/boxes.jsonl"
 
-  wine "$STAGE/MessageBoxProbe.exe" "$(windows_path "$BOXES")" >/dev/null 2>&1 &
-  PROBE=$!
   local args=()
   [[ -n $ARGS ]] && read -r -a args <<<"$ARGS"
   MSIEXEC_RECORD=$(windows_path "$OUT/msiexec.jsonl") MSIEXEC_EXIT=$MSIEXEC_EXIT_CODE WINEDEBUG=+relay \
-    "$WINE64" "$media/Update.exe" "${args[@]}" >/dev/null 2>"$OUT/relay.log" &
+    "$WINE64" "$media/Update.exe" "${args[@]}" >/dev/null 2>"$OUT/relay.log" </dev/null &
   PROGRAM=$!
-  trap 'kill "$PROGRAM" "$PROBE" 2>/dev/null || true' EXIT
-  local program=$PROGRAM probe=$PROBE n=1 answers=() deadline=$((SECONDS + TIMEOUT))
+  trap 'kill "$PROGRAM" 2>/dev/null || true' EXIT
+  local program=$PROGRAM n=$first answers=() deadline=$((SECONDS + TIMEOUT))
   [[ -n $ANSWERS ]] && IFS=, read -r -a answers <<<"$ANSWERS"
 
   while kill -0 "$program" 2>/dev/null; do
     if [[ -e "$BOXES/box-$n.json" ]]; then
-      answer_box "$n" "${answers[n - 1]:-}"
+      answer_box "$n" $((n - first + 1)) "${answers[n - first]:-}"
       n=$((n + 1))
     elif ((SECONDS > deadline)); then
       die "the program did not end within $TIMEOUT s"
@@ -306,10 +322,9 @@ cmd_run() {
   done
   local rc=0
   wait "$program" || rc=$?
-  echo "$rc" >"$OUT/exit-code"
-  touch "$BOXES/stop"
-  wait "$probe" || true
   trap - EXIT
+  echo "$rc" >"$OUT/exit-code"
+  [[ ! -e "$BOXES/box-$n.json" ]] || die "a box was left open when the program ended"
 
   mkdir -p "$OUT/temp"
   cp -a "$temp/." "$OUT/temp/"
@@ -318,6 +333,14 @@ cmd_run() {
 }
 
 cmd_stop() {
+  if [[ -f "$STAGE/probe.pid" ]]; then
+    touch "$STAGE/boxes/stop"
+    local probe
+    probe=$(cat "$STAGE/probe.pid")
+    for _ in $(seq 30); do kill -0 "$probe" 2>/dev/null || break; sleep 0.1; done
+    kill "$probe" 2>/dev/null || true
+    rm -f "$STAGE/probe.pid"
+  fi
   stage_env
   [[ -d "$WINEPREFIX" ]] && "$WINESERVER" -k 2>/dev/null || true
   if [[ -f "$STAGE/xvfb.pid" ]]; then
