@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace winsim {
@@ -16,6 +17,9 @@ bool ValidComponent(const std::string& name) {
 
 // The entry of folder whose name equals name without case, or name itself when none does.
 std::string MatchEntry(const std::string& folder, const std::string& name) {
+    // An entry of exactly that name wins; finding it needs no listing of a large folder.
+    struct stat info;
+    if (lstat((folder == "/" ? folder + name : folder + "/" + name).c_str(), &info) == 0) return name;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return name;
     std::string wanted = FoldCase(name);
