@@ -38,7 +38,9 @@ struct OpenKey {
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 std::string RootName(RegRoot root) {
@@ -221,8 +223,9 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
     if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     RegNode* node = Node(key);
     if (!node) return kErrorKeyDeleted;
-    auto it = node->values.find(FoldCase(lpValueName ? AnsiToUtf8(lpValueName) : ""));
-    if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
+    const auto& values = Values(*node);
+    auto it = values.find(FoldCase(lpValueName ? AnsiToUtf8(lpValueName) : ""));
+    if (it == values.end()) return ERROR_FILE_NOT_FOUND;
     const RegValue& value = it->second;
     bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
     // An odd trailing byte of stored text is no character and is dropped with the conversion.
