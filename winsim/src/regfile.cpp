@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace winsim {
 namespace {
@@ -25,10 +26,11 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
-std::string DecodeFile(const std::string& bytes) {
+std::string DecodeFile(std::string bytes) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16ToUtf8(bytes.substr(2));
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    return IsValidUtf8(bytes) ? bytes : AnsiToUtf8(bytes);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.erase(0, 3);
+    if (IsValidUtf8(bytes)) return bytes;
+    return AnsiToUtf8(bytes);
 }
 
 using Lines = std::vector<std::string_view>;
@@ -65,12 +67,12 @@ std::string TrimRight(const std::string& s) { return std::string(TrimRight(std::
 // The child of node with that name, created when create is set; null when absent.
 RegNode* Child(RegNode* node, const std::string& part, bool create, std::string* leaf) {
     std::string folded = FoldCase(part);
-    auto it = node->children.find(folded);
-    if (it == node->children.end()) {
+    auto it = node->children.lower_bound(folded);
+    if (it == node->children.end() || it->first != folded) {
         if (!create) return nullptr;
         auto child = std::make_unique<RegNode>();
         child->name = part;
-        it = node->children.emplace(folded, std::move(child)).first;
+        it = node->children.emplace_hint(it, folded, std::move(child));
         node->orderedValid = false;
     }
     if (leaf) *leaf = std::move(folded);
@@ -243,8 +245,8 @@ std::map<std::string, RegValue>& Values(RegNode& node) {
     return node.values;
 }
 
-void ApplyRegFile(const std::string& bytes, RegTree& tree) {
-    auto text = std::make_unique<std::string>(DecodeFile(bytes));
+void ApplyRegFile(std::string bytes, RegTree& tree) {
+    auto text = std::make_unique<std::string>(DecodeFile(std::move(bytes)));
     Lines lines = SplitLines(*text);
     size_t i = 0;
     while (i < lines.size() && TrimRight(TrimLeft(lines[i])).empty()) ++i;

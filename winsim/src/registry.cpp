@@ -37,10 +37,12 @@ struct OpenKey {
 };
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in ? bytes.size() : in.gcount()));
+    return bytes;
 }
 
 std::string RootName(RegRoot root) {
@@ -74,7 +76,8 @@ void LoadAccessRules(Registry& registry, const std::string& folder) {
 
 // The registry of the current machine, parsed once per machine load.
 Registry& Current() {
-    static Registry registry;
+    // Kept to the end of the process: taking a large tree apart at exit would only cost time.
+    static Registry& registry = *new Registry;
     if (registry.generation != MachineGeneration()) {
         registry = Registry();
         registry.generation = MachineGeneration();

@@ -43,7 +43,7 @@ bool ParseRootName(const std::string& name, RegRoot& root, std::vector<std::stri
 std::vector<std::string> SplitKeyPath(const std::string& path);
 
 // Applies one .reg file (raw bytes) to the tree; files without a regedit header are ignored.
-void ApplyRegFile(const std::string& bytes, RegTree& tree);
+void ApplyRegFile(std::string bytes, RegTree& tree);
 // The key's values, with the lines read for it parsed first.
 std::map<std::string, RegValue>& Values(RegNode& node);
 
