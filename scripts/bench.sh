@@ -178,4 +178,57 @@ growth() {
     }' "$WORK/results"
 }
 
+# Update.exe under wine64 on a machine without the product: the run lists every uninstall subkey
+# in both views, then warns. Timed from start until the warning is on screen (the run's work is
+# done then; the box is closed by ending the process), against a Windows program that only starts.
+wine_part() {
+  local wine=/usr/lib/wine/wine64 win=$ROOT/build/bench-win64 dir=$BUILD/wine
+  [[ -x "$wine" ]] || { echo "no $wine: Wine part left out"; return; }
+  echo "== building windows-x64 ($win)" >&2
+  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --build "$win" -j"$(nproc)" --target Update StartOnly >/dev/null
+  export WINEPREFIX=$dir/prefix WINEARCH=win64 WINELOADER=$wine LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  mkdir -p "$dir/media"
+  cp "$win/UpdateExe/Update.exe" "$win/bench/StartOnly.exe" "$dir/media/"
+  local n=90
+  while [[ -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  export DISPLAY=:$n
+  trap '/usr/lib/wine/wineserver -k 2>/dev/null; kill '"$xvfb"' 2>/dev/null' EXIT
+  [[ -d "$WINEPREFIX" ]] || "$wine" wineboot -i >/dev/null 2>&1
+  /usr/lib/wine/wineserver -p
+  "$wine" "$dir/media/StartOnly.exe"
+
+  printf '\n== Update.exe under wine64, no product installed, %d repetitions (baseline: a program that only starts)\n' "$REPS"
+  printf '%8s | %12s %14s %6s\n' subkeys "to warning ms" "start-only ms" "x"
+  local keys
+  for keys in 100 1000 10000; do
+    "$wine" reg delete "$UNINSTALL" /f >/dev/null 2>&1 || true
+    { printf '\xff\xfe'; write_registry "$keys" | sed '/^\[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes/,$d' |
+      grep -v "$PRODUCT64" | iconv -f UTF-8 -t UTF-16LE; } >"$dir/bench.reg"
+    "$wine" reg import "$dir/bench.reg" >/dev/null 2>&1
+    local walls=() bases=() rep t0 t1 pid k
+    for ((rep = 0; rep < REPS; rep++)); do
+      t0=$(now_us); "$wine" "$dir/media/StartOnly.exe"; t1=$(now_us); bases+=($((t1 - t0)))
+      t0=$(now_us)
+      "$wine" "$dir/media/Update.exe" &
+      pid=$!
+      for ((k = 0; k < 3000; k++)); do
+        xdotool search --onlyvisible --name "インストール" >/dev/null 2>&1 && break
+        sleep 0.005
+      done
+      t1=$(now_us); walls+=($((t1 - t0)))
+      kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    done
+    local wall base
+    wall=$(printf '%s\n' "${walls[@]}" | median)
+    base=$(printf '%s\n' "${bases[@]}" | median)
+    printf '%8d | %12.1f %14.1f %6s\n' "$keys" "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
+      "$(awk -v w="$base" 'BEGIN { print w / 1000 }')" "$(ratio "$wall" "$base")"
+  done
+}
+
 native
+[[ "${BENCH_WINE:-1}" == 0 ]] || wine_part
