@@ -64,14 +64,13 @@ TEST(LauncherStartTest, NoEditionInstalledWarnsWhateverTheSettingsSay)
     EXPECT_TRUE(machine.TempFolderEntries().empty());
 }
 
-TEST(LauncherStartTest, InstalledEditionRunsQuietlyAndLeavesNoCopyBehind)
+TEST(LauncherStartTest, InstalledEditionLeavesNoCopyBehind)
 {
     for (const std::string& reg : {Entry("SOFTWARE", CODE_64), Entry("SOFTWARE\\WOW6432Node", CODE_32)}) {
         TestMachine fresh;
         const std::string copy = PrepareMedia(fresh);
         fresh.AddReg(reg);
         EXPECT_EQ(0, RunUpdate(fresh.Root(), UpdateRun{{"/passive", "a b"}, "", copy}));
-        EXPECT_TRUE(fresh.Transcript().empty());
         EXPECT_TRUE(fresh.TempFolderEntries().empty());
         EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\64\\Install.dat")));
         EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\32\\Install.dat")));

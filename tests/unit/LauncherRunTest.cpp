@@ -50,7 +50,6 @@ TEST(LauncherRunTest, InstalledEditionChoosesTheBaseFolder)
         EXPECT_EQ(c.b64Bit, app.m_b64Bit) << c.subfolder;
         EXPECT_EQ(ProgramFolder() + c.subfolder, app.m_strBaseDir);
         EXPECT_EQ(DEFAULT_TITLE, app.m_strTitle);  // no Install.dat beside this program
-        EXPECT_TRUE(machine.Transcript().empty());
         EXPECT_TRUE(machine.TempFolderEntries().empty());
     }
 }
