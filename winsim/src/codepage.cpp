@@ -49,7 +49,34 @@ iconv_t Converter(const std::string& from, const std::string& to) {
     return it->second;
 }
 
+std::string ConvertThroughIconv(const std::string& text, Form from, Form to);
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Whether the machine's ANSI code page writes ASCII as UTF-8 does, checked once per code page.
+bool AnsiKeepsAscii() {
+    static std::map<unsigned, bool> checked;
+    auto it = checked.find(AnsiCodePage());
+    if (it == checked.end()) {
+        std::string ascii;
+        for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+        it = checked.emplace(AnsiCodePage(), ConvertThroughIconv(ascii, Form::Utf8, Form::Ansi) == ascii).first;
+    }
+    return it->second;
+}
+
 std::string Convert(const std::string& text, Form from, Form to) {
+    if (text.empty()) return text;
+    // Names and paths are mostly ASCII, the same bytes in both forms.
+    if (from != Form::Utf16 && to != Form::Utf16 && IsAscii(text) && AnsiKeepsAscii()) return text;
+    return ConvertThroughIconv(text, from, to);
+}
+
+std::string ConvertThroughIconv(const std::string& text, Form from, Form to) {
     if (text.empty()) return text;
     iconv_t cd = Converter(IconvName(from), IconvName(to));
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;

@@ -89,9 +89,16 @@ std::string MachineSetting(const std::string& key, const std::string& fallback) 
 }
 
 unsigned AnsiCodePage() {
-    std::string value = MachineSetting("CodePage", "");
-    unsigned long codePage = std::strtoul(value.c_str(), nullptr, 10);
-    return codePage ? static_cast<unsigned>(codePage) : 932u;
+    // Asked for every byte of multibyte text: read once per machine load.
+    static unsigned generation = 0;
+    static unsigned codePage = 0;
+    if (generation != Generation()) {
+        std::string value = MachineSetting("CodePage", "");
+        unsigned long number = std::strtoul(value.c_str(), nullptr, 10);
+        codePage = number ? static_cast<unsigned>(number) : 932u;
+        generation = Generation();
+    }
+    return codePage;
 }
 
 bool CallFails(const char* name) {

@@ -103,6 +103,11 @@ unsigned char* ChangeCaseOfText(unsigned char* str, bool bUpper)
 int CompareText(const unsigned char* s1, const unsigned char* s2, bool bIgnoreCase)
 {
     for (;;) {
+        // No code page leads with an ASCII byte: equal ASCII runs, as in paths, are passed over quickly.
+        while (*s1 == *s2 && *s1 != 0 && *s1 < 0x80) {
+            ++s1;
+            ++s2;
+        }
         unsigned c1 = CharValue(s1), c2 = CharValue(s2);
         if (bIgnoreCase) {
             c1 = SingleByteLower(c1);

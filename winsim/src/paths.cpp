@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace winsim {
@@ -14,8 +15,17 @@ bool ValidComponent(const std::string& name) {
     return true;
 }
 
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 // The entry of folder whose name equals name without case, or name itself when none does.
 std::string MatchEntry(const std::string& folder, const std::string& name) {
+    // An entry of exactly that name wins; finding it needs no listing of a large folder.
+    struct stat info;
+    if (lstat((folder == "/" ? folder + name : folder + "/" + name).c_str(), &info) == 0) return name;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return name;
     std::string wanted = FoldCase(name);
@@ -26,7 +36,9 @@ std::string MatchEntry(const std::string& folder, const std::string& name) {
             found = candidate;
             break;
         }
-        if (FoldCase(candidate) == wanted) found = candidate;
+        // Without case, names of other lengths can only match through letters beyond ASCII.
+        if ((candidate.size() == name.size() || !IsAscii(candidate) || !IsAscii(name)) && FoldCase(candidate) == wanted)
+            found = candidate;
     }
     closedir(dir);
     return found;

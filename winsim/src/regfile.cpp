@@ -4,6 +4,8 @@
 #include "text.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace winsim {
 namespace {
@@ -11,6 +13,10 @@ namespace {
 bool IsValidUtf8(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
         size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (len == 0 || i + len > bytes.size()) return false;
         for (size_t k = 1; k < len; ++k)
@@ -20,27 +26,57 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
-std::string DecodeFile(const std::string& bytes) {
+std::string DecodeFile(std::string bytes) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16ToUtf8(bytes.substr(2));
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    return IsValidUtf8(bytes) ? bytes : AnsiToUtf8(bytes);
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.erase(0, 3);
+    if (IsValidUtf8(bytes)) return bytes;
+    return AnsiToUtf8(bytes);
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines = SplitText(text, "\n");
-    for (std::string& line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    return lines;
+using Lines = std::vector<std::string_view>;
+
+// Views of the text's lines, each without its line break.
+Lines SplitLines(std::string_view text) {
+    Lines lines;
+    std::string_view rest = text;
+    for (;;) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) return lines;
+        rest.remove_prefix(end + 1);
+    }
 }
 
-std::string TrimLeft(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    return b == std::string::npos ? "" : s.substr(b);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
 }
 
-std::string TrimRight(const std::string& s) {
-    size_t e = s.find_last_not_of(" \t");
-    return e == std::string::npos ? "" : s.substr(0, e + 1);
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string TrimLeft(const std::string& s) { return std::string(TrimLeft(std::string_view(s))); }
+std::string TrimRight(const std::string& s) { return std::string(TrimRight(std::string_view(s))); }
+
+// The child of node with that name, created when create is set; null when absent.
+RegNode* Child(RegNode* node, const std::string& part, bool create, std::string* leaf) {
+    std::string folded = FoldCase(part);
+    auto it = node->children.lower_bound(folded);
+    if (it == node->children.end() || it->first != folded) {
+        if (!create) return nullptr;
+        auto child = std::make_unique<RegNode>();
+        child->name = part;
+        it = node->children.emplace_hint(it, folded, std::move(child));
+        node->orderedValid = false;
+    }
+    if (leaf) *leaf = std::move(folded);
+    return it->second.get();
 }
 
 // The node at root + path, created when create is set; null when absent.
@@ -53,25 +89,18 @@ RegNode* Walk(RegTree& tree, const std::string& keyPath, bool create, RegNode** 
     parts.insert(parts.begin(), prefix.begin(), prefix.end());
     RegNode* node = &tree.roots[root];
     for (const std::string& part : parts) {
-        std::string folded = FoldCase(part);
         if (parent) *parent = node;
-        if (leaf) *leaf = folded;
-        auto it = node->children.find(folded);
-        if (it == node->children.end()) {
-            if (!create) return nullptr;
-            auto child = std::make_unique<RegNode>();
-            child->name = part;
-            it = node->children.emplace(folded, std::move(child)).first;
-            node->orderedValid = false;
-        }
-        node = it->second.get();
+        if (leaf) *leaf = FoldCase(part);
+        node = Child(node, part, create, nullptr);
+        if (!node) return nullptr;
     }
     return node;
 }
 
 // A quoted name or string starting at text[pos] == '"'; pos ends after the closing quote.
-bool ParseQuoted(const std::string& text, size_t& pos, std::string& out) {
-    out.clear();
+// Without out, only its end is found.
+bool ParseQuoted(std::string_view text, size_t& pos, std::string* out) {
+    if (out) out->clear();
     for (++pos; pos < text.size(); ++pos) {
         char c = text[pos];
         if (c == '"') {
@@ -79,7 +108,7 @@ bool ParseQuoted(const std::string& text, size_t& pos, std::string& out) {
             return true;
         }
         if (c == '\\' && pos + 1 < text.size() && (text[pos + 1] == '\\' || text[pos + 1] == '"')) c = text[++pos];
-        out += c;
+        if (out) *out += c;
     }
     return false;
 }
@@ -107,7 +136,7 @@ bool ParseData(const std::string& data, bool unicodeFile, RegValue& value) {
     if (data[0] == '"') {
         size_t pos = 0;
         std::string text;
-        if (!ParseQuoted(data, pos, text)) return false;
+        if (!ParseQuoted(data, pos, &text)) return false;
         value.type = 1;
         value.data = Utf8ToUtf16(text) + std::string(2, '\0');
         return true;
@@ -168,22 +197,76 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
     return parts;
 }
 
-void ApplyRegFile(const std::string& bytes, RegTree& tree) {
-    std::vector<std::string> lines = SplitLines(DecodeFile(bytes));
+namespace {
+
+// The value entry at lines[i] ("name"=data or @=data; binary data goes on over following lines
+// after a trailing backslash); i ends at its last line. False for a line that is no value entry.
+bool ReadEntry(const Lines& lines, size_t& i, std::string* name, std::string* data) {
+    std::string_view line = TrimLeft(lines[i]);
+    size_t pos = 0;
+    if (line.empty() || line[0] == ';' || line[0] == '[') return false;
+    if (line[0] == '@') {
+        pos = 1;
+        if (name) name->clear();
+    } else if (line[0] != '"' || !ParseQuoted(line, pos, name)) {
+        return false;
+    }
+    std::string_view rest = TrimLeft(line.substr(pos));
+    if (rest.empty() || rest[0] != '=') return false;
+    std::string_view first = TrimRight(TrimLeft(rest.substr(1)));
+    if (first.empty() || first[0] == '"' || first.back() != '\\') {
+        if (data) *data = first;
+        return true;
+    }
+    std::string joined(first);
+    while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size())
+        joined = joined.substr(0, joined.size() - 1) + std::string(TrimRight(TrimLeft(lines[++i])));
+    if (data) *data = std::move(joined);
+    return true;
+}
+
+}  // namespace
+
+std::map<std::string, RegValue>& Values(RegNode& node) {
+    for (const PendingValues& pending : node.pending) {
+        Lines lines = SplitLines(pending.text);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string name, data;
+            if (!ReadEntry(lines, i, &name, &data)) continue;
+            std::string key = FoldCase(name);
+            RegValue value;
+            if (data == "-")
+                node.values.erase(key);
+            else if (ParseData(data, pending.unicodeFile, value))
+                node.values[key] = value;
+        }
+    }
+    node.pending.clear();
+    return node.values;
+}
+
+void ApplyRegFile(std::string bytes, RegTree& tree) {
+    auto text = std::make_unique<std::string>(DecodeFile(std::move(bytes)));
+    Lines lines = SplitLines(*text);
     size_t i = 0;
     while (i < lines.size() && TrimRight(TrimLeft(lines[i])).empty()) ++i;
     if (i == lines.size()) return;
-    std::string header = TrimRight(TrimLeft(lines[i]));
+    std::string_view header = TrimRight(TrimLeft(lines[i]));
     bool unicodeFile = header == "Windows Registry Editor Version 5.00";
     if (!unicodeFile && header != "REGEDIT4") return;
 
     RegNode* current = nullptr;
+    size_t currentEnd = 0;  // last line of current's latest entry
+    // Keys of one parent usually follow each other: their parent is looked up once.
+    std::string parentPath;
+    RegNode* parentNode = nullptr;
+    bool textUsed = false;
     for (++i; i < lines.size(); ++i) {
-        std::string line = TrimLeft(lines[i]);
+        std::string_view line = TrimLeft(lines[i]);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
-            std::string path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            std::string path(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             current = nullptr;
             if (!path.empty() && path[0] == '-') {
                 RegNode* parent = nullptr;
@@ -192,34 +275,37 @@ void ApplyRegFile(const std::string& bytes, RegTree& tree) {
                     parent->children.erase(leaf);
                     parent->orderedValid = false;
                 }
+                parentNode = nullptr;
+                continue;
+            }
+            size_t cut = path.rfind('\\');
+            bool leafNamed = cut != std::string::npos && cut + 1 < path.size();
+            if (leafNamed && parentNode && path.compare(0, cut, parentPath) == 0 && parentPath.size() == cut) {
+                current = Child(parentNode, path.substr(cut + 1), true, nullptr);
             } else {
-                current = Walk(tree, path, true, nullptr, nullptr);
+                RegNode* parent = nullptr;
+                current = Walk(tree, path, true, &parent, nullptr);
+                parentNode = current && leafNamed ? parent : nullptr;
+                if (parentNode) parentPath = path.substr(0, cut);
             }
             continue;
         }
-        std::string name;
-        size_t pos = 0;
-        if (line[0] == '@') {
-            pos = 1;
-        } else if (line[0] != '"' || !ParseQuoted(line, pos, name)) {
-            continue;
+        size_t first = i;
+        if (!ReadEntry(lines, i, nullptr, nullptr) || !current) continue;
+        // Values are parsed when the key's values are first read: most keys of a large registry
+        // are only listed. Entries on consecutive lines share one span of the text.
+        std::string_view entry(lines[first].data(),
+                               static_cast<size_t>(lines[i].data() + lines[i].size() - lines[first].data()));
+        if (!current->pending.empty() && currentEnd + 1 == first && current->pending.back().unicodeFile == unicodeFile) {
+            std::string_view& span = current->pending.back().text;
+            span = std::string_view(span.data(), static_cast<size_t>(entry.data() + entry.size() - span.data()));
+        } else {
+            current->pending.push_back(PendingValues{entry, unicodeFile});
         }
-        std::string rest = TrimLeft(line.substr(pos));
-        if (rest.empty() || rest[0] != '=') continue;
-        std::string data = TrimRight(TrimLeft(rest.substr(1)));
-        // Binary data wraps onto following lines that continue after a trailing backslash.
-        if (data[0] != '"')
-            while (!data.empty() && data.back() == '\\' && i + 1 < lines.size())
-                data = data.substr(0, data.size() - 1) + TrimRight(TrimLeft(lines[++i]));
-        if (!current) continue;
-        std::string key = FoldCase(name);
-        if (data == "-") {
-            current->values.erase(key);
-            continue;
-        }
-        RegValue value;
-        if (ParseData(data, unicodeFile, value)) current->values[key] = value;
+        currentEnd = i;
+        textUsed = true;
     }
+    if (textUsed) tree.texts.push_back(std::move(text));
 }
 
 }  // namespace winsim

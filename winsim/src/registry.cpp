@@ -37,8 +37,12 @@ struct OpenKey {
 };
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in ? bytes.size() : in.gcount()));
+    return bytes;
 }
 
 std::string RootName(RegRoot root) {
@@ -72,7 +76,8 @@ void LoadAccessRules(Registry& registry, const std::string& folder) {
 
 // The registry of the current machine, parsed once per machine load.
 Registry& Current() {
-    static Registry registry;
+    // Kept to the end of the process: taking a large tree apart at exit would only cost time.
+    static Registry& registry = *new Registry;
     if (registry.generation != MachineGeneration()) {
         registry = Registry();
         registry.generation = MachineGeneration();
@@ -222,8 +227,9 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
     if (!(key.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     RegNode* node = Node(key);
     if (!node) return kErrorKeyDeleted;
-    auto it = node->values.find(FoldCase(lpValueName ? AnsiToUtf8(lpValueName) : ""));
-    if (it == node->values.end()) return ERROR_FILE_NOT_FOUND;
+    const auto& values = Values(*node);
+    auto it = values.find(FoldCase(lpValueName ? AnsiToUtf8(lpValueName) : ""));
+    if (it == values.end()) return ERROR_FILE_NOT_FOUND;
     const RegValue& value = it->second;
     bool text = value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ;
     // An odd trailing byte of stored text is no character and is dropped with the conversion.
