@@ -12,7 +12,4 @@ cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
 echo "== Windows builds"
-for preset in windows-x86 windows-x64; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
-done
+bash scripts/check-windows-build.sh

@@ -1,6 +1,7 @@
 // The simulated machine: its folder, machine.ini settings and the test-only failure switch.
 #include "machine.h"
 #include "machine_state.h"
+#include "systemfolder.h"
 #include "text.h"
 
 #include <cstdlib>
@@ -72,6 +73,7 @@ Machine& Current() {
         machine->folder = absolute.empty() ? folder.string() : absolute.string();
         while (machine->folder.size() > 1 && machine->folder.back() == '/') machine->folder.pop_back();
         ReadSettings(*machine);
+        LinkSystemPrograms(machine->folder);
     }
     return *machine;
 }

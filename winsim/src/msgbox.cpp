@@ -1,14 +1,13 @@
 // MessageBoxA: drawn on the terminal, answered from a script, the terminal or the default button,
 // and transcribed into the machine.
+#include "json.h"
 #include "machine.h"
 #include "machine_state.h"
 #include "text.h"
 
 #include <winsim/win32.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <unistd.h>
@@ -107,28 +106,6 @@ int AskTerminal(const std::vector<Button>& buttons, int fallback) {
     }
 }
 
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 }  // namespace
 }  // namespace winsim
 
@@ -155,8 +132,8 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
         answer = AskTerminal(buttons, defaultAnswer);
     }
 
-    std::ofstream transcript(MachineFolder() + "/transcript.jsonl", std::ios::app | std::ios::binary);
-    transcript << "{\"caption\":" << JsonString(caption) << ",\"text\":" << JsonString(text)
-               << ",\"style\":" << uType << ",\"answer\":" << answer << "}\n";
+    AppendRecord(MachineFolder() + "/transcript.jsonl",
+                 "{\"caption\":" + JsonString(caption) + ",\"text\":" + JsonString(text) +
+                     ",\"style\":" + std::to_string(uType) + ",\"answer\":" + std::to_string(answer) + "}");
     return answer;
 }
