@@ -12,8 +12,6 @@ const char ABSENT_MARK[] = "~";
 const DWORD VALUE_BUFFER_SIZE = 2049;  // 2048 bytes of value and the terminating zero
 const DWORD TEMP_BUFFER_SIZE = 520;
 
-bool IsExistingFile(const CString& strPath) { return PathFileExistsA(strPath) && !PathIsDirectoryA(strPath); }
-
 const unsigned char* Bytes(LPCSTR psz) { return reinterpret_cast<const unsigned char*>(psz); }
 
 // Whether the character at p is one of the characters of the separator set.
@@ -71,6 +69,11 @@ BOOL CIniReader::GetString(const CString& strKey, CString& strValue, CString str
     }
     strValue = szValue;
     return TRUE;
+}
+
+bool IsExistingFile(const CString& strPath)
+{
+    return PathFileExistsA(strPath) && !PathIsDirectoryA(strPath);
 }
 
 CString AddTrailingBackslash(CString strPath)

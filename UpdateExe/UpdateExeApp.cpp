@@ -1,6 +1,7 @@
 #include "UpdateExeApp.h"
 
 #include "EditionLookup.h"
+#include "LogFiles.h"
 #include "Messages.h"
 
 namespace {
@@ -51,6 +52,12 @@ BOOL CUpdateExeApp::InitInstance()
     CopySettingsFile();
     if (!GetSetting("Title", m_strTitle))
         m_strTitle = DEFAULT_TITLE;
+
+    if (IsIfcInstallRequested())
+        InstallIfcServer();
+    if (!ApplyPatch())
+        AfxMessageBox(INTERRUPTED_TEXT, MB_OK, 0);
+    DeleteOldLogFiles(kLogProductWord);
 
     DeleteSettingsFile();
     return FALSE;

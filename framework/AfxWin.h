@@ -3,6 +3,14 @@
 
 #include "AfxString.h"
 
+// The SDK makes PASCAL __stdcall on 32-bit Windows; message-map functions use it throughout.
+#ifndef PASCAL
+#define PASCAL
+#endif
+#ifndef AFXAPI
+#define AFXAPI
+#endif
+
 class CCmdTarget;
 
 struct AFX_MSGMAP_ENTRY {
@@ -15,7 +23,7 @@ struct AFX_MSGMAP_ENTRY {
 };
 
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP* (PASCAL* pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
@@ -35,13 +43,6 @@ protected:                                                      \
         static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
         return &messageMap;                                                     \
     }
-
-#ifndef PASCAL
-#define PASCAL
-#endif
-#ifndef AFXAPI
-#define AFXAPI
-#endif
 
 class CObject {
 public:

@@ -67,12 +67,16 @@ inline std::string ProductReg(const std::string& packedProduct, const std::strin
     return reg + "\n";
 }
 
+// The bytes of a build-time fixture.
+inline std::string FixtureBytes(const std::string& fixture) {
+    std::ifstream in(std::string(FIXTURES_DIR) + "/" + fixture, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Copies a fixture into the machine's C:\Windows\Installer; gives its Windows path.
 inline std::string CachePackage(TestMachine& machine, const std::string& fixture, const std::string& name) {
-    std::ifstream in(std::string(FIXTURES_DIR) + "/" + fixture, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string path = "C:\\Windows\\Installer\\" + name;
-    machine.WriteFile(path, bytes);
+    machine.WriteFile(path, FixtureBytes(fixture));
     return path;
 }
 

@@ -6,22 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
-#include "FreshMachine.h"
+#include "MachineRecords.h"
+#include "ScopedEnv.h"
+#include "TestMachine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MsiexecTest : public FreshMachine {
+class MsiexecTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        unsetenv("WINSIM_MSIEXEC_EXIT");
-        FreshMachine::TearDown();
-    }
-
     // Runs it the way the launcher does and waits.
     void Run(const char* parameters) {
         SHELLEXECUTEINFOA info = {};
@@ -36,7 +36,7 @@ protected:
     // Runs the program file directly, with host arguments, and gives its exit status.
     int RunDirectly(const char* arg) {
         PathFileExistsA("C:\\");  // loads the machine, which links the program in
-        const std::string program = m_folder + "/drive_c/Windows/System32/msiexec.exe";
+        const std::string program = m_machine.HostPath("C:\\Windows\\System32\\msiexec.exe");
         const pid_t pid = fork();
         if (pid == 0) {
             unsetenv("WINSIM_CMDLINE");
@@ -47,23 +47,26 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+
+    TestMachine m_machine;
 };
 
 TEST_F(MsiexecTest, WritesTheLogThatTheCommandLineNames) {
-    fs::create_directories(m_folder + "/drive_c/Logs/a b");
-    fs::create_directories(m_folder + u8"/drive_c/ログ");
+    m_machine.MakeDir("C:\\Logs\\a b");
+    m_machine.MakeDir("C:\\ログ");
     struct Case {
         const char* parameters;
-        const char* log;  // in the machine folder (host names are UTF-8)
+        const char* log;
     } cases[] = {
-        {"/p \"C:\\x\\patch.msp\" /l*v \"C:\\Logs\\a b\\one.log\" /qb+", "drive_c/Logs/a b/one.log"},
-        {"/i C:\\x\\a.msi /L*V C:\\logs\\two.log", "drive_c/Logs/two.log"},
+        {"/p \"C:\\x\\patch.msp\" /l*v \"C:\\Logs\\a b\\one.log\" /qb+", "C:\\Logs\\a b\\one.log"},
+        {"/i C:\\x\\a.msi /L*V C:\\logs\\two.log", "C:\\Logs\\two.log"},
         // A name whose last character's second byte is 0x5C, right before the closing quote.
-        {"/p x.msp  /l*v \"C:\\ログ\\表\"", u8"drive_c/ログ/表"},
+        {"/p x.msp  /l*v \"C:\\ログ\\表\"", "C:\\ログ\\表"},
     };
     for (const Case& c : cases) {
         Run(c.parameters);
-        const std::string log = ReadFile(c.log);
+        std::ifstream in(m_machine.HostPath(c.log), std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(log.find(c.parameters), std::string::npos) << c.log;
     }
 }
@@ -72,20 +75,20 @@ TEST_F(MsiexecTest, RecordsEveryCallAsUtf8) {
     Run("/p \"C:\\ログ\\patch.msp\"");
     Run("/x\t\"quote\\\"d\"");
     Run(nullptr);
-    EXPECT_EQ(RecordedCalls(),
-              u8"{\"cmdline\":\"/p \\\"C:\\\\ログ\\\\patch.msp\\\"\"}\n"
-              "{\"cmdline\":\"/x\\t\\\"quote\\\\\\\"d\\\"\"}\n"
-              "{\"cmdline\":\"\"}\n");
+    EXPECT_EQ(m_machine.MsiexecCalls(),
+              (std::vector<std::string>{"/p \"C:\\ログ\\patch.msp\"", "/x\t\"quote\\\"d\"", ""}));
+    // Kept as UTF-8 in the machine.
+    EXPECT_EQ(ReadRecordLines(m_machine.Root(), "msiexec.jsonl")[0], u8"{\"cmdline\":\"/p \\\"C:\\\\ログ\\\\patch.msp\\\"\"}");
     // No log switch, no log.
-    EXPECT_FALSE(fs::exists(m_folder + "/drive_c/Logs"));
+    EXPECT_FALSE(fs::exists(m_machine.HostPath("C:\\Logs")));
 }
 
 TEST_F(MsiexecTest, EndsWithTheExitCodeAskedFor) {
     EXPECT_EQ(RunDirectly("a.msi"), 0);
-    setenv("WINSIM_MSIEXEC_EXIT", "3", 1);
+    ScopedEnv exitCode("WINSIM_MSIEXEC_EXIT", "3");
     EXPECT_EQ(RunDirectly("b c.msi"), 3);
     // Started without a handed-over command line, it rebuilds one from its arguments.
-    EXPECT_EQ(RecordedCalls(), "{\"cmdline\":\"/i a.msi\"}\n{\"cmdline\":\"/i \\\"b c.msi\\\"\"}\n");
+    EXPECT_EQ(m_machine.MsiexecCalls(), (std::vector<std::string>{"/i a.msi", "/i \"b c.msi\""}));
 }
 
 }  // namespace

@@ -1,24 +1,26 @@
-// The shell as the launcher uses it: the system folder and starting msiexec.exe.
+// The shell as the launcher uses it: the system folder, starting a program and waiting for it.
 #include <gtest/gtest.h>
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
-#include "FreshMachine.h"
+#include "MachineRecords.h"
+#include "ScopedEnv.h"
+#include "TestMachine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char kMsiexec[] = "C:\\Windows\\System32\\msiexec.exe";
-
-using ShellTest = FreshMachine;
 
 SHELLEXECUTEINFOA Request(const char* file, const char* parameters, ULONG mask) {
     SHELLEXECUTEINFOA info = {};
@@ -30,23 +32,29 @@ SHELLEXECUTEINFOA Request(const char* file, const char* parameters, ULONG mask) 
     return info;
 }
 
+class ShellTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Records(const char* fileName) const { return ReadRecordLines(m_machine.Root(), fileName); }
+
+    TestMachine m_machine;
+};
+
 TEST_F(ShellTest, SystemFolderHasNoClosingBackslash) {
     struct Case {
         int csidl;
-        const char* fail;
+        const char* failing;
         HRESULT expected;
         const char* path;
     } cases[] = {
-        {CSIDL_SYSTEM, nullptr, S_OK, "C:\\Windows\\System32"},
-        {CSIDL_SYSTEM | 0x8000, nullptr, S_OK, "C:\\Windows\\System32"},  // CSIDL_FLAG_CREATE
+        {CSIDL_SYSTEM, "", S_OK, "C:\\Windows\\System32"},
+        {CSIDL_SYSTEM | 0x8000, "", S_OK, "C:\\Windows\\System32"},  // CSIDL_FLAG_CREATE
         {CSIDL_SYSTEM, "SHGetFolderPathA", E_FAIL, "untouched"},
     };
     for (const Case& c : cases) {
-        if (c.fail) setenv("WINSIM_FAIL", c.fail, 1);
+        ScopedEnv fail("WINSIM_FAIL", c.failing);
         char path[MAX_PATH] = "untouched";
         EXPECT_EQ(SHGetFolderPathA(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, path), c.expected) << c.csidl;
         EXPECT_STREQ(path, c.path);
-        unsetenv("WINSIM_FAIL");
     }
 }
 
@@ -54,50 +62,44 @@ TEST_F(ShellTest, MachineHoldsTheStandInInstaller) {
     EXPECT_TRUE(PathFileExistsA(kMsiexec));
     EXPECT_FALSE(PathIsDirectoryA(kMsiexec));
     struct stat st;
-    ASSERT_EQ(stat((m_folder + "/drive_c/Windows/System32/msiexec.exe").c_str(), &st), 0);
+    ASSERT_EQ(stat(m_machine.HostPath(kMsiexec).c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR));
 }
 
 TEST_F(ShellTest, MachineKeepsItsOwnInstallerAndRenewsAStaleLink) {
-    const std::string folder = m_folder + "/drive_c/windows/system32";  // as a case-folding export names it
+    const std::string folder = m_machine.Root() + "/drive_c/windows/system32";  // as a case-folding export names it
     const std::string program = folder + "/msiexec.exe";
-    struct Case {
-        bool bOwnFile;
-        bool bKept;
-    } cases[] = {{true, true}, {false, false}};
-    for (const Case& c : cases) {
-        fs::remove_all(m_folder + "/drive_c");
+    for (const bool bOwnFile : {true, false}) {
+        fs::remove_all(m_machine.Root() + "/drive_c");
         fs::create_directories(folder);
-        if (c.bOwnFile)
+        if (bOwnFile)
             std::ofstream(program) << "own";
         else
             fs::create_symlink("/nonexistent/msiexec.exe", program);
         winsim::ResetMachine();
         EXPECT_TRUE(PathFileExistsA(kMsiexec));
-        EXPECT_EQ(fs::is_symlink(program), !c.bKept);
-        EXPECT_EQ(ReadFile("drive_c/windows/system32/msiexec.exe") == "own", c.bKept);
-        EXPECT_FALSE(fs::exists(m_folder + "/drive_c/Windows"));
+        EXPECT_EQ(fs::is_symlink(program), !bOwnFile);
+        EXPECT_EQ(fs::file_size(program) == 3, bOwnFile);
+        EXPECT_FALSE(fs::exists(m_machine.Root() + "/drive_c/Windows"));
     }
 }
 
-TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLineAndWaits) {
+TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLine) {
     const char* files[] = {kMsiexec, "\"C:\\Windows\\System32\\msiexec.exe\"", "c:\\windows\\system32\\MSIEXEC.EXE"};
+    const char parameters[] = "/p \"C:\\a b\\patch.msp\"  REINSTALL=ALL /qb+";
     for (const char* file : files) {
-        fs::remove(m_folder + "/msiexec.jsonl");
-        SHELLEXECUTEINFOA info = Request(file, "/p \"C:\\a b\\patch.msp\"  REINSTALL=ALL /qb+", SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE);
+        SHELLEXECUTEINFOA info = Request(file, parameters, SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE);
         ASSERT_TRUE(ShellExecuteExA(&info)) << file;
         EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hInstApp), 42);
         ASSERT_NE(info.hProcess, nullptr);
         EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
         EXPECT_TRUE(CloseHandle(info.hProcess));
-        EXPECT_EQ(RecordedCalls(), "{\"cmdline\":\"/p \\\"C:\\\\a b\\\\patch.msp\\\"  REINSTALL=ALL /qb+\"}\n") << file;
     }
-    // The requests as given: the second one's file in its quotes.
-    const std::string requests = ReadFile("shell.jsonl");
-    EXPECT_NE(requests.find("{\"file\":\"\\\"C:\\\\Windows\\\\System32\\\\msiexec.exe\\\"\",\"parameters\":\"/p \\\"C:\\\\a b"
-                            "\\\\patch.msp\\\"  REINSTALL=ALL /qb+\",\"mask\":32832,\"show\":1}\n"),
-              std::string::npos)
-        << requests;
+    EXPECT_EQ(m_machine.MsiexecCalls(), std::vector<std::string>(3, parameters));
+    // Each request as it was given, the quotes around the second file included.
+    EXPECT_EQ(Records("shell.jsonl")[1],
+              "{\"file\":\"\\\"C:\\\\Windows\\\\System32\\\\msiexec.exe\\\"\",\"parameters\":\"/p \\\"C:\\\\a b"
+              "\\\\patch.msp\\\"  REINSTALL=ALL /qb+\",\"mask\":32832,\"show\":1}");
 }
 
 TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
@@ -105,43 +107,42 @@ TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
     ASSERT_TRUE(ShellExecuteExA(&info));
     WaitForSingleObject(info.hProcess, INFINITE);
     CloseHandle(info.hProcess);
-    EXPECT_EQ(RecordedCalls(), "{\"cmdline\":\"\"}\n");
-    EXPECT_EQ(ReadFile("shell.jsonl"),
-              "{\"file\":\"C:\\\\Windows\\\\System32\\\\msiexec.exe\",\"parameters\":null,\"mask\":64,\"show\":1}\n");
+    EXPECT_EQ(m_machine.MsiexecCalls(), std::vector<std::string>{""});
+    EXPECT_EQ(Records("shell.jsonl"), std::vector<std::string>{"{\"file\":\"C:\\\\Windows\\\\System32\\\\msiexec.exe\","
+                                                               "\"parameters\":null,\"mask\":64,\"show\":1}"});
 }
 
 TEST_F(ShellTest, ProcessHandleOnlyWhenAskedForAndAvailable) {
     struct Case {
         ULONG mask;
-        const char* fail;
+        const char* failing;
     } cases[] = {
-        {SEE_MASK_NO_CONSOLE, nullptr},
+        {SEE_MASK_NO_CONSOLE, ""},
         {SEE_MASK_NOCLOSEPROCESS, "ShellExecuteExA.noprocess"},
     };
     for (const Case& c : cases) {
-        fs::remove(m_folder + "/msiexec.jsonl");
-        if (c.fail) setenv("WINSIM_FAIL", c.fail, 1);
+        fs::remove(m_machine.Root() + "/msiexec.jsonl");
+        ScopedEnv fail("WINSIM_FAIL", c.failing);
         SHELLEXECUTEINFOA info = Request(kMsiexec, "/x", c.mask);
         info.hProcess = reinterpret_cast<HANDLE>(1);
         EXPECT_TRUE(ShellExecuteExA(&info)) << c.mask;
         EXPECT_GT(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
         EXPECT_EQ(info.hProcess, nullptr);
         // Started all the same.
-        EXPECT_EQ(RecordedCalls(true), "{\"cmdline\":\"/x\"}\n") << c.mask;
-        unsetenv("WINSIM_FAIL");
+        EXPECT_EQ(AwaitRecordLines(m_machine.Root(), "msiexec.jsonl"), std::vector<std::string>{"{\"cmdline\":\"/x\"}"});
     }
 }
 
 TEST_F(ShellTest, RefusesWhatItCannotStart) {
-    fs::create_directories(m_folder + "/drive_c/Folder");
-    std::ofstream(m_folder + "/drive_c/data.txt") << "text";
+    m_machine.MakeDir("C:\\Folder");
+    m_machine.WriteFile("C:\\data.txt", "text");
     struct Case {
         const char* file;
         INT_PTR seError;
         DWORD error;
     } cases[] = {
         {"C:\\Windows\\System32\\missing.exe", SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
-        {"C:\\Folder", SE_ERR_NOASSOC, 1155},
+        {"C:\\Folder", SE_ERR_NOASSOC, 1155},  // ERROR_NO_ASSOCIATION
         {"C:\\data.txt", SE_ERR_NOASSOC, 1155},
         {"", SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
     };
@@ -153,7 +154,7 @@ TEST_F(ShellTest, RefusesWhatItCannotStart) {
         EXPECT_EQ(GetLastError(), c.error) << c.file;
         EXPECT_EQ(info.hProcess, nullptr);
     }
-    EXPECT_EQ(RecordedCalls(), "");
+    EXPECT_TRUE(m_machine.MsiexecCalls().empty());
 }
 
 TEST_F(ShellTest, WaitBlocksUntilTheChildHasEnded) {

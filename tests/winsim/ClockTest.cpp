@@ -3,32 +3,18 @@
 
 #include <winsim/win32.h>
 
-#include <cstdlib>
 #include <ctime>
 
-#include "FreshMachine.h"
+#include "ScopedEnv.h"
+#include "TestMachine.h"
 
 namespace {
 
-class ClockTest : public FreshMachine {
+// Local times are checked in zones set here; the host's own zone comes back afterwards.
+class ClockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FreshMachine::SetUp();
-        const char* zone = std::getenv("TZ");
-        m_bHadZone = zone != nullptr;
-        if (zone) m_zone = zone;
-    }
-    void TearDown() override {
-        if (m_bHadZone)
-            setenv("TZ", m_zone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        FreshMachine::TearDown();
-    }
-
-    bool m_bHadZone = false;
-    std::string m_zone;
+    TestMachine m_machine;
+    ScopedEnv m_zone{"TZ", "UTC0"};
 };
 
 TEST_F(ClockTest, CurrentTimeAndItsFailure) {
@@ -39,7 +25,7 @@ TEST_F(ClockTest, CurrentTimeAndItsFailure) {
     EXPECT_GE(now, before);
     EXPECT_LE(now, std::time(nullptr));
 
-    setenv("WINSIM_FAIL", "_time64", 1);
+    ScopedEnv fail("WINSIM_FAIL", "_time64");
     EXPECT_EQ(_time64(&stored), -1);
     EXPECT_EQ(stored, -1);
     EXPECT_EQ(_time64(nullptr), -1);
@@ -74,7 +60,7 @@ TEST_F(ClockTest, LocalTimeRefusesWhatItCannotConvert) {
     EXPECT_EQ(_localtime64(&negative), nullptr);
     EXPECT_EQ(_localtime64(&beyond), nullptr);
     EXPECT_EQ(_localtime64(nullptr), nullptr);
-    setenv("WINSIM_FAIL", "_localtime64", 1);
+    ScopedEnv fail("WINSIM_FAIL", "_localtime64");
     EXPECT_EQ(_localtime64(&now), nullptr);
 }
 
