@@ -53,6 +53,12 @@ BOOL CUpdateExeApp::InitInstance()
     if (!GetSetting("Title", m_strTitle))
         m_strTitle = DEFAULT_TITLE;
 
+    // The patch does not fit, or is already in place: end here, leaving no temporary copy behind.
+    if (!CheckPatchTarget() || IsPatchAlreadyApplied()) {
+        DeleteSettingsFile();
+        return FALSE;
+    }
+
     if (IsIfcInstallRequested())
         InstallIfcServer();
     if (!ApplyPatch())

@@ -64,13 +64,18 @@ TEST(LauncherStartTest, NoEditionInstalledWarnsWhateverTheSettingsSay)
     EXPECT_TRUE(machine.TempFolderEntries().empty());
 }
 
-TEST(LauncherStartTest, InstalledEditionLeavesNoCopyBehind)
+// No patch.msp in the media: the run reads its title from the copy, then finds nothing to update.
+TEST(LauncherStartTest, InstalledEditionWithoutPatchLeavesNoCopyBehind)
 {
     for (const std::string& reg : {Entry("SOFTWARE", CODE_64), Entry("SOFTWARE\\WOW6432Node", CODE_32)}) {
         TestMachine fresh;
         const std::string copy = PrepareMedia(fresh);
         fresh.AddReg(reg);
         EXPECT_EQ(0, RunUpdate(fresh.Root(), UpdateRun{{"/passive", "a b"}, "", copy}));
+        const std::vector<TranscriptRecord> boxes = fresh.Transcript();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ("Other title インストール", boxes[0].caption);
+        EXPECT_EQ("アップデート対象の製品が存在しません。\n\nセットアップを終了します。\n", boxes[0].text);
         EXPECT_TRUE(fresh.TempFolderEntries().empty());
         EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\64\\Install.dat")));
         EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\32\\Install.dat")));

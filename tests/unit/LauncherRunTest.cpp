@@ -50,6 +50,11 @@ TEST(LauncherRunTest, InstalledEditionChoosesTheBaseFolder)
         EXPECT_EQ(c.b64Bit, app.m_b64Bit) << c.subfolder;
         EXPECT_EQ(ProgramFolder() + c.subfolder, app.m_strBaseDir);
         EXPECT_EQ(DEFAULT_TITLE, app.m_strTitle);  // no Install.dat beside this program
+        // Nor a patch: the run ends with the warning that nothing fits.
+        const std::vector<TranscriptRecord> boxes = machine.Transcript();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_STREQ(GetMessageCaption(DEFAULT_TITLE), boxes[0].caption.c_str());
+        EXPECT_STREQ(NO_PRODUCT_TEXT, boxes[0].text.c_str());
         EXPECT_TRUE(machine.TempFolderEntries().empty());
     }
 }
