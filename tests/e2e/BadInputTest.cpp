@@ -271,6 +271,20 @@ const Case kCases[] = {
                                                    "\"Version\"=dword:011e0000"));
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
+    // The text ends at its first zero, whatever follows it.
+    {"PackageCodeWithTextAfterItsZero",
+     [](TestMachine&, Media& media) {
+         media.ReplaceRegistry(ProductRegistration(
+             "\"PackageCode\"=" + HexString(kPackageCode, true) + "," + HexString("junk", true).substr(7),
+             "\"Version\"=dword:011e0000"));
+     },
+     [](const Media&) { return PatchRun(kTitle); }, nullptr},
+    {"HugePackageCode",
+     [](TestMachine&, Media& media) {
+         media.ReplaceRegistry(ProductRegistration("\"PackageCode\"=\"" + std::string(1 << 20, 'A') + "\"",
+                                                   "\"Version\"=dword:011e0000"));
+     },
+     [](const Media&) { return NoProductEnd(kTitle); }, nullptr},
     // A version that is not four bytes long cannot be read as one: no version, so the patch goes on.
     {"TwoByteVersion",
      [](TestMachine&, Media& media) {
