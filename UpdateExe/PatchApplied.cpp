@@ -36,9 +36,7 @@ DWORD GetInstalledProductVersion(const CString& strProductCode)
     if (RegQueryValueExA(key.GetHandle(), "Version", NULL, &dwType, NULL, &cbData) != ERROR_SUCCESS ||
         dwType != REG_DWORD)
         return 0;
-    // A REG_DWORD of another length is no version we can trust.
-    if (cbData != sizeof(DWORD))
-        return 0;
+    // The read takes at most the number's four bytes: a longer value fails, a shorter one fills the low bytes.
     DWORD dwVersion = 0;
     cbData = sizeof(dwVersion);
     if (RegQueryValueExA(key.GetHandle(), "Version", NULL, NULL, reinterpret_cast<LPBYTE>(&dwVersion), &cbData) !=

@@ -33,10 +33,10 @@ for preset in windows-x86 windows-x64; do
   trap 'rm -rf "$work"' EXIT
 
   check "file type" "$type" "$(file -b "$exe" | sed 's/, [0-9]* sections$//')"
-  # The run time is linked in: no compiler run-time DLL among the imports.
-  check "system libraries" "ADVAPI32.dll KERNEL32.dll msi.dll SHELL32.dll SHLWAPI.dll USER32.dll" \
-    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' | grep -viE '^(msvcrt|api-ms-)' | sort -f | paste -sd ' ')"
-  check "no run-time DLLs" "" "$("$objdump" -p "$exe" | grep -ioE 'DLL Name: (libstdc|libgcc|libwinpthread)[^ ]*' || true)"
+  # Only the system's own libraries: the compiler's run time is linked in.
+  check "imports beyond the system libraries" "" \
+    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' |
+       grep -viE '^(advapi32|kernel32|msi|shell32|shlwapi|user32|msvcrt)\.dll$' | paste -sd ' ' || true)"
 
   wrestool -x --raw -t 24 -n 1 "$exe" >"$work/manifest.xml"
   m=$work/manifest.xml

@@ -13,3 +13,6 @@ ctest --preset native -j"$jobs"
 
 echo "== Windows builds"
 bash scripts/check-windows-build.sh
+
+echo "== the Wine stage"
+bash tests/wine/check-stage.sh build/wine

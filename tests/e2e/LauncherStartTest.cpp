@@ -1,9 +1,12 @@
 // Runs of the built Update up to the end of its start: the guard, the edition, the settings copy.
 #include "RunUpdate.h"
+#include "ScopedEnv.h"
 #include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +37,66 @@ std::string PrepareMedia(TestMachine& machine)
     machine.WriteFile("C:\\Media\\64\\Install.dat", SETTINGS_TEXT);
     machine.WriteFile("C:\\Media\\32\\Install.dat", SETTINGS_TEXT);
     return PlaceUpdateCopy(machine.HostPath("C:\\Media"));
+}
+
+// Runs the program with winsim's call trace on; returns the registry, file, settings and package calls made.
+std::vector<std::string> TracedRun(TestMachine& machine, const std::string& program)
+{
+    const std::string tracePath = machine.Root() + "/calls.log";
+    std::remove(tracePath.c_str());
+    ScopedEnv trace("WINSIM_TRACE", tracePath.c_str());
+    EXPECT_EQ(0, RunUpdate(machine.Root(), UpdateRun{{}, "", program}));
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadHostFile(tracePath));
+    for (std::string line; std::getline(lines, line);)
+        calls.push_back(line);
+    return calls;
+}
+
+const char UNINSTALL_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+TEST(LauncherStartTest, InstallerAtomComesBeforeAnyRegistryFileOrSettingsAccess)
+{
+    TestMachine machine;
+    const std::string program = PrepareMedia(machine);
+    machine.AddReg(Entry("SOFTWARE", CODE_64));
+    machine.SetConfig("Atoms", UPDATE_INSTALLER_ATOM);
+    EXPECT_EQ(std::vector<std::string>{}, TracedRun(machine, program));
+}
+
+TEST(LauncherStartTest, BothEditionsInstalledTheSixtyFourBitLookupAloneIsMade)
+{
+    TestMachine machine;
+    const std::string program = PrepareMedia(machine);
+    machine.AddReg(Entry("SOFTWARE", CODE_64) + Entry("SOFTWARE\\WOW6432Node", CODE_32));
+    std::vector<std::string> uninstallOpens;
+    bool bCopiedFrom64 = false;
+    for (const std::string& call : TracedRun(machine, program)) {
+        if (call.find(UNINSTALL_KEY) != std::string::npos)
+            uninstallOpens.push_back(call);
+        bCopiedFrom64 |= call == "CopyFileA C:\\Media\\64\\Install.dat";
+    }
+    // KEY_READ | KEY_WOW64_64KEY; the 32-bit view (KEY_WOW64_32KEY) is never asked for.
+    EXPECT_EQ(std::vector<std::string>{std::string("RegOpenKeyExA ") + UNINSTALL_KEY + " " + std::to_string(0x20119)},
+              uninstallOpens);
+    EXPECT_TRUE(bCopiedFrom64);
+}
+
+// "ソ" is 0x83 0x5C in code page 932: its second byte must not be taken for the folder's end.
+TEST(LauncherStartTest, ProgramFolderWithATrailByteBackslashStaysWhole)
+{
+    TestMachine machine;
+    machine.AddReg(Entry("SOFTWARE", CODE_64));
+    machine.WriteFile("C:\\Media\\ソ\\64\\Install.dat", SETTINGS_TEXT);
+    // The file name holds one too, after the last real backslash, where a byte-wise search would stop.
+    const std::string hostProgram = machine.HostPath("C:\\Media\\ソ\\Updateソ");
+    const size_t nSlash = hostProgram.rfind('/');
+    const std::string program = PlaceUpdateCopy(hostProgram.substr(0, nSlash), hostProgram.substr(nSlash + 1));
+    const std::vector<std::string> calls = TracedRun(machine, program);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "CopyFileA C:\\Media\\ソ\\64\\Install.dat"));
+    const std::vector<TranscriptRecord> boxes = machine.Transcript();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ("Other title インストール", boxes[0].caption);
 }
 
 TEST(LauncherStartTest, InstallerAtomEndsTheRunSilently)

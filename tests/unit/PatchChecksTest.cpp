@@ -87,7 +87,7 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
         {"per user only", nullptr, "\"Version\"=dword:02000000", 0x02000000},
         {"neither", nullptr, nullptr, 0},
         {"version as text", "\"Version\"=\"16910593\"", nullptr, 0},
-        {"two-byte version", "\"Version\"=hex(4):01,09", nullptr, 0},
+        {"two-byte version", "\"Version\"=hex(4):01,09", nullptr, 0x0901},
         {"eight-byte version", "\"Version\"=hex(4):01,09,1e,01,00,00,00,00", nullptr, 0},
     };
     for (const Case& c : cases) {

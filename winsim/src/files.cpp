@@ -71,6 +71,7 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 }
 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+    TraceCall("GetTempPathA", "");
     if (CallFails("GetTempPathA")) return Fail(ERROR_PATH_NOT_FOUND);
     std::string folder = TempFolder();
     std::error_code ec;
@@ -88,6 +89,7 @@ DWORD WINAPI GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cc
 }
 
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
+    TraceCall("GetTempFileNameA", lpPathName ? lpPathName : "");
     if (!lpPathName || !lpTempFileName) return Fail(ERROR_INVALID_PARAMETER);
     struct stat info;
     if (!Stat(HostPath(lpPathName), info) || !S_ISDIR(info.st_mode)) return Fail(ERROR_DIRECTORY);
@@ -124,6 +126,7 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
 }
 
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
+    TraceCall("CopyFileA", lpExistingFileName ? lpExistingFileName : "");
     if (!lpExistingFileName || !lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
     std::string source = HostPath(lpExistingFileName);
     std::string target = HostPath(lpNewFileName);
@@ -157,6 +160,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
 }
 
 BOOL WINAPI PathFileExistsA(LPCSTR pszPath) {
+    TraceCall("PathFileExistsA", pszPath ? pszPath : "");
     struct stat info;
     return pszPath && Stat(HostPath(pszPath), info) ? TRUE : FALSE;
 }

@@ -23,6 +23,9 @@ std::string HostPath(const std::string& windowsPath);
 // A host path to its Windows form (ANSI): drive_c/... as C:\..., anything else as Z:\...
 std::string WindowsPath(const std::string& hostPath);
 
+// Test-only: one line (the call and what it was asked for, ANSI) to the file that WINSIM_TRACE names.
+void TraceCall(const char* call, const std::string& detail);
+
 // Forget the loaded machine (registry, settings, scripted answers) so the next call loads it anew.
 void ResetMachine();
 

@@ -34,6 +34,7 @@ UINT OpenDatabase(LPCSTR path, bool patch, LibmsiDatabase** database, std::strin
 }  // namespace winsim::msi
 
 extern "C" UINT WINAPI MsiOpenDatabaseA(LPCSTR szDatabasePath, LPCSTR szPersist, MSIHANDLE* phDatabase) {
+    winsim::TraceCall("MsiOpenDatabaseA", szDatabasePath ? szDatabasePath : "");
     if (!szDatabasePath || !phDatabase) return ERROR_INVALID_PARAMETER;
     std::uintptr_t mode = reinterpret_cast<std::uintptr_t>(szPersist);
     if (mode != kReadOnly && mode != kPatchFile) return ERROR_INVALID_PARAMETER;

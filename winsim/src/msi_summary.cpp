@@ -35,6 +35,7 @@ bool SummaryStreamIsPropertySet(const std::string& hostPath) {
 extern "C" UINT WINAPI MsiGetSummaryInformationA(MSIHANDLE hDatabase, LPCSTR szDatabasePath, UINT uiUpdateCount,
                                                  MSIHANDLE* phSummaryInfo) {
     (void)uiUpdateCount;  // nothing is ever written back, so no update count is needed
+    winsim::TraceCall("MsiGetSummaryInformationA", szDatabasePath ? szDatabasePath : "");
     if (!phSummaryInfo) return ERROR_INVALID_PARAMETER;
     LibmsiDatabase* database = nullptr;
     std::string host;

@@ -103,6 +103,7 @@ using namespace winsim;
 
 extern "C" DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+    TraceCall("GetPrivateProfileStringA", std::string(lpKeyName ? lpKeyName : "") + " " + (lpFileName ? lpFileName : ""));
     if (!lpReturnedString || nSize == 0) return 0;
     std::string text;
     std::string path = lpFileName ? lpFileName : "";

@@ -156,6 +156,7 @@ extern "C" {
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
     (void)ulOptions;
+    TraceCall("RegOpenKeyExA", std::string(lpSubKey ? lpSubKey : "") + " " + std::to_string(samDesired));
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     OpenKey key;
