@@ -15,4 +15,4 @@ echo "== Windows builds"
 bash scripts/check-windows-build.sh
 
 echo "== the Wine stage"
-bash tests/wine/check-stage.sh build/wine
+bash tests/wine/check-stage.sh build/wine; bash tests/wine/run-scenarios.sh
