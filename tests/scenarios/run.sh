@@ -62,8 +62,8 @@ multi_sz() {
   echo "hex(7):${hex}00,00"
 }
 
-# The Installer's record of the edition's patch as applied to its product.
-applied_patch_reg() { # bits
+# The Installer's record of the edition's patch on its product, in a patch state (1 applied, 2 superseded).
+patch_reg() { # bits state
   local patch=$fixtures/patch$1.msp product patch_code
   product=$(packed_guid "${EDITION_CODES[edition$1]}")
   patch_code=$(packed_guid "$(msiinfo suminfo "$patch" | sed -n 's/^Revision number (UUID): *//p')")
@@ -75,7 +75,7 @@ Windows Registry Editor Version 5.00
 "$patch_code"=":Patch"
 
 [HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\$product\\Patches\\$patch_code]
-"State"=dword:00000001
+"State"=dword:0000000$2
 
 EOF
 }
@@ -114,7 +114,8 @@ prepare_case() { # dir installed settings media state
   done
   for item in $5; do
     case $item in
-      applied) applied_patch_reg "$bits" >"$dir/state/registry/applied.reg" ;;
+      applied) patch_reg "$bits" 1 >"$dir/state/registry/patch.reg" ;;
+      superseded) patch_reg "$bits" 2 >"$dir/state/registry/patch.reg" ;;
       oldlogs) for i in 1 2 3 4 5 6 7; do echo old >"$dir/temp/Install_TALVERO_2010_0101_00000$i.log"; done ;;
       atom | -) ;;
       *) die "unknown state item $item" ;;
@@ -124,6 +125,8 @@ prepare_case() { # dir installed settings media state
 
 # What a run did, one line an event, with the names that differ between the two systems normalised:
 # the temp folder, the media folder, log stamps of today (old logs date from 2010) and temporary names.
+# The temp folder's names are listed once each after normalising: two installer runs within one second
+# share one log, so the number of today's logs depends on the clock.
 describe() { # out-dir media-path
   local out=$1 media=$2 caption text style answer line
   echo "exit $(cat "$out/exit-code")"
@@ -204,12 +207,16 @@ while IFS=$'\t' read -r -u 3 name installed settings media state folder args ans
   [[ $answers == - ]] && answers=""
   run_winsim "$name" "$dir" "$installed" "$folder" "$args" "$answers" "$has_atom"
   wine_start=$SECONDS
-  run_wine "$name" "$dir" "$installed" "$folder" "$args" "$answers" "$has_atom"
+  if ! run_wine "$name" "$dir" "$installed" "$folder" "$args" "$answers" "$has_atom" 2>"$dir/wine-error.log"; then
+    echo "DIFFER  $name: the Wine run did not finish: $(tail -1 "$dir/wine-error.log")"
+    failed=$((failed + 1))
+    continue
+  fi
   mkdir -p "$work/compare"
   for side in winsim wine; do
     out=$work/$side/$name
     [[ $side == winsim ]] && out=$out/out
-    describe "$out" "$(cat "$out/media-path")" | normalise >"$work/compare/$name.$side"
+    describe "$out" "$(cat "$out/media-path")" | normalise | awk '!/^temp / || !seen[$0]++' >"$work/compare/$name.$side"
   done
   differences=$(diff -u --label winsim --label wine "$work/compare/$name.winsim" "$work/compare/$name.wine" || true)
   got=$(summary "$work/compare/$name.winsim")
