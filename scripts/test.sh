@@ -24,6 +24,7 @@ ctest_count() { grep -oE 'tests failed out of [0-9]+' "$logs/$1.log" | awk '{ n 
 stage native bash -c "cmake --preset native >/dev/null && cmake --build --preset native -j$jobs && ctest --preset native -j$jobs"
 stage windows bash scripts/check-windows-build.sh
 stage wine bash tests/wine/check-stage.sh build/wine
+stage scenarios bash tests/wine/run-scenarios.sh
 stage sanitizers bash scripts/test-sanitizers.sh
 stage valgrind bash scripts/test-valgrind.sh
 stage fuzz bash scripts/fuzz.sh
@@ -31,6 +32,8 @@ stage fuzz bash scripts/fuzz.sh
 native=$(ctest_count native)
 sanitized=$(ctest_count sanitizers)
 valgrind=$(ctest_count valgrind)
+scenarios=$(grep -oE '^[0-9]+ passed, 0 failed$' "$logs/scenarios.log" | grep -oE '^[0-9]+' || echo 0)
 echo
-echo "native tests: $native; under the sanitizers: $sanitized; end-to-end under valgrind: $valgrind"
-echo "all: $((native + sanitized + valgrind)) passed, 0 failed"
+echo "native tests: $native; scenarios agreeing on winsim and Wine: $scenarios;" \
+  "under the sanitizers: $sanitized; end-to-end under valgrind: $valgrind"
+echo "all: $((native + scenarios + sanitized + valgrind)) passed, 0 failed"
