@@ -17,12 +17,14 @@ const char kReinstallOptions[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 const char kPatchOptions[] = " REINSTALL=ALL REINSTALLMODE=vomus /qb+";
 const ULONG kInstallerMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE;
 
-CString Quoted(const CString& strText) {
+CString Quoted(const CString& strText)
+{
     return "\"" + strText + "\"";
 }
 
 // The switch, the quoted package, its reinstall options and the quoted log: how both command lines begin.
-CString PackageAndLog(CUpdateExeApp& app, LPCSTR pszSwitch, const CString& strPackagePath) {
+CString PackageAndLog(CUpdateExeApp& app, LPCSTR pszSwitch, const CString& strPackagePath)
+{
     const CString strLine = pszSwitch + Quoted(strPackagePath);
     // The log is named before the package state is asked for.
     const CString strLogPath = GetLogFilePath();
@@ -31,42 +33,54 @@ CString PackageAndLog(CUpdateExeApp& app, LPCSTR pszSwitch, const CString& strPa
 }
 
 // The pieces that end both command lines: the settings copy and the launcher's own command line.
-void AppendSettingsAndCommandLine(CString& strLine, const CString& strSettingsPath, const CString& strCmdLine) {
-    if (!strSettingsPath.IsEmpty()) strLine += " DATPATH=" + Quoted(strSettingsPath);
-    if (!strCmdLine.IsEmpty()) strLine += " " + strCmdLine;
+void AppendSettingsAndCommandLine(CString& strLine, const CString& strSettingsPath, const CString& strCmdLine)
+{
+    if (!strSettingsPath.IsEmpty())
+        strLine += " DATPATH=" + Quoted(strSettingsPath);
+    if (!strCmdLine.IsEmpty())
+        strLine += " " + strCmdLine;
 }
 
 // Starts msiexec.exe from the system folder and waits for it; false when it was not started.
-bool RunInstaller(const CString& strCommandLine) {
+bool RunInstaller(const CString& strCommandLine)
+{
     const CString strSystemFolder = GetSystemFilePath("");
-    if (strSystemFolder.IsEmpty()) return false;
+    if (strSystemFolder.IsEmpty())
+        return false;
     return ExecuteAndWait(strSystemFolder + kInstallerName, kInstallerMask, strCommandLine, SW_SHOWNORMAL);
 }
 
 }  // namespace
 
-CString CUpdateExeApp::GetReinstallOptions(const CString& strPackagePath) {
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_OTHER) return kReinstallOptions;
+CString CUpdateExeApp::GetReinstallOptions(const CString& strPackagePath)
+{
+    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_OTHER)
+        return kReinstallOptions;
     return CString();
 }
 
-CString CUpdateExeApp::GetPatchCommandLine() {
+CString CUpdateExeApp::GetPatchCommandLine()
+{
     CString strLine = PackageAndLog(*this, "/p ", m_strBaseDir + kPatchFileName);
     strLine += kPatchOptions;
     AppendSettingsAndCommandLine(strLine, m_strSettingsPath, m_lpCmdLine);
     return strLine;
 }
 
-CString CUpdateExeApp::GetIfcInstallCommandLine() {
+CString CUpdateExeApp::GetIfcInstallCommandLine()
+{
     CString strLine = PackageAndLog(*this, "/i ", m_strBaseDir + kIfcPackageName);
     AppendSettingsAndCommandLine(strLine, m_strSettingsPath, m_lpCmdLine);
     return strLine;
 }
 
-void CUpdateExeApp::InstallIfcServer() {
+void CUpdateExeApp::InstallIfcServer()
+{
     const CString strPackagePath = m_strBaseDir + kIfcPackageName;
-    if (!IsExistingFile(strPackagePath)) return;
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_SAME) return;
+    if (!IsExistingFile(strPackagePath))
+        return;
+    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_SAME)
+        return;
 
     MessageBoxA(nullptr,
                 "IFCsvrR300 のセットアップを行います。\n\n"
@@ -77,12 +91,15 @@ void CUpdateExeApp::InstallIfcServer() {
     RunInstaller(GetIfcInstallCommandLine());
 }
 
-BOOL CUpdateExeApp::ApplyPatch() {
-    if (!IsExistingFile(m_strBaseDir + kPatchFileName)) return FALSE;
+BOOL CUpdateExeApp::ApplyPatch()
+{
+    if (!IsExistingFile(m_strBaseDir + kPatchFileName))
+        return FALSE;
 
     const CString strCaption = GetMessageCaption(m_strTitle);
     const CString strText = m_strTitle + " のセットアップを開始します。\nよろしいですか？\n\n";
-    if (MessageBoxA(nullptr, strText, strCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+    if (MessageBoxA(nullptr, strText, strCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
 
     return RunInstaller(GetPatchCommandLine()) ? TRUE : FALSE;
 }

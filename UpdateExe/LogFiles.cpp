@@ -11,9 +11,11 @@ const char kFallbackLogPath[] = "C:\\OrvaneInstallLog.log";
 const size_t kLogsKept = 5;
 
 // The temp folder in its long form, with its closing backslash; false when it cannot be determined.
-bool GetLongTempPath(CString& strPath) {
+bool GetLongTempPath(CString& strPath)
+{
     char szPath[MAX_PATH] = {};
-    if (GetTempPathA(MAX_PATH, szPath) == 0) return false;
+    if (GetTempPathA(MAX_PATH, szPath) == 0)
+        return false;
     GetLongPathNameA(szPath, szPath, MAX_PATH);  // a short path still names the folder
     strPath = szPath;
     return true;
@@ -21,7 +23,8 @@ bool GetLongTempPath(CString& strPath) {
 
 }  // namespace
 
-CString GetTimeStampString() {
+CString GetTimeStampString()
+{
     int nYear = 0, nMonth = 0, nDay = 0, nHour = -1, nMinute = -1, nSecond = -1;
     const auto now = _time64(nullptr);  // a 64-bit time whatever width time_t has
     if (const struct tm* pLocal = _localtime64(&now)) {
@@ -37,15 +40,19 @@ CString GetTimeStampString() {
     return strStamp;
 }
 
-CString GetLogFilePath() {
+CString GetLogFilePath()
+{
     CString strTemp;
-    if (!GetLongTempPath(strTemp)) return kFallbackLogPath;
+    if (!GetLongTempPath(strTemp))
+        return kFallbackLogPath;
     return AddTrailingBackslash(strTemp) + "Install_" + kLogProductWord + "_" + GetTimeStampString() + ".log";
 }
 
-void DeleteOldLogFiles(const CString& strName) {
+void DeleteOldLogFiles(const CString& strName)
+{
     CString strTemp;
-    if (!GetLongTempPath(strTemp)) return;
+    if (!GetLongTempPath(strTemp))
+        return;
 
     std::vector<CString> logs;
     CFileFind finder;
@@ -53,13 +60,16 @@ void DeleteOldLogFiles(const CString& strName) {
         BOOL bMore = TRUE;
         while (bMore) {
             bMore = finder.FindNextFile();
-            if (finder.IsDots() || finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (finder.IsDots() || finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY))
+                continue;
             logs.push_back(finder.GetFilePath());
         }
     }
-    if (logs.size() <= kLogsKept) return;
+    if (logs.size() <= kLogsKept)
+        return;
 
     // Stamps have fixed-width fields from year to second, so name order is age order.
     std::sort(logs.begin(), logs.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
-    for (size_t i = 0; i < logs.size() - kLogsKept; ++i) DeleteFileA(logs[i]);
+    for (size_t i = 0; i < logs.size() - kLogsKept; ++i)
+        DeleteFileA(logs[i]);
 }

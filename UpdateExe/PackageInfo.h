@@ -24,12 +24,12 @@ private:
 
 // One property of a file's summary information.
 struct SummaryItem {
-    CString strName;      // from the reader's property table
+    CString strName;  // from the reader's property table
     UINT nPropertyId;
-    UINT nDataType;       // variant type; VT_LPSTR is text
+    UINT nDataType;  // variant type; VT_LPSTR is text
     FILETIME ftValue;
     INT nValue;
-    CString strValue;     // only for VT_LPSTR
+    CString strValue;  // only for VT_LPSTR
 };
 
 // Fill the list afresh from a package's (or a patch's) summary information; true when it holds

@@ -8,8 +8,10 @@ namespace {
 class CProcessHandle {
 public:
     explicit CProcessHandle(HANDLE hProcess) : m_hProcess(hProcess) {}
-    ~CProcessHandle() {
-        if (m_hProcess) CloseHandle(m_hProcess);
+    ~CProcessHandle()
+    {
+        if (m_hProcess)
+            CloseHandle(m_hProcess);
     }
     CProcessHandle(const CProcessHandle&) = delete;
     CProcessHandle& operator=(const CProcessHandle&) = delete;
@@ -25,18 +27,22 @@ const INT_PTR kLastShellError = 32;
 
 }  // namespace
 
-CString GetSystemFilePath(const CString& strName) {
+CString GetSystemFilePath(const CString& strName)
+{
     char szFolder[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_SYSTEM, nullptr, SHGFP_TYPE_CURRENT, szFolder) != S_OK) return CString();
+    if (SHGetFolderPathA(nullptr, CSIDL_SYSTEM, nullptr, SHGFP_TYPE_CURRENT, szFolder) != S_OK)
+        return CString();
     CString strPath;
     strPath.Format("%s\\%s", szFolder, static_cast<LPCSTR>(strName));
     return strPath;
 }
 
-bool ExecuteAndWait(CString strFile, ULONG fMask, const CString& strParameters, int nShow) {
+bool ExecuteAndWait(CString strFile, ULONG fMask, const CString& strParameters, int nShow)
+{
     // The shell gets the path in exactly one pair of quotes, whatever quotes the caller put in.
     strFile.Remove('"');
-    if (!IsExistingFile(strFile)) return false;
+    if (!IsExistingFile(strFile))
+        return false;
 
     const CString strQuotedFile = "\"" + strFile + "\"";
     SHELLEXECUTEINFOA info = {};
@@ -48,7 +54,8 @@ bool ExecuteAndWait(CString strFile, ULONG fMask, const CString& strParameters, 
 
     const BOOL bStarted = ShellExecuteExA(&info);
     const CProcessHandle process(info.hProcess);
-    if (!bStarted || reinterpret_cast<INT_PTR>(info.hInstApp) <= kLastShellError || !process.Get()) return false;
+    if (!bStarted || reinterpret_cast<INT_PTR>(info.hInstApp) <= kLastShellError || !process.Get())
+        return false;
 
     WaitForSingleObject(process.Get(), INFINITE);
     return true;

@@ -5,7 +5,10 @@
 
 CRegistryKey::CRegistryKey() : m_hKey(NULL), m_samDesired(KEY_ALL_ACCESS) {}
 
-CRegistryKey::~CRegistryKey() { Close(); }
+CRegistryKey::~CRegistryKey()
+{
+    Close();
+}
 
 bool CRegistryKey::Open(HKEY hRoot, const CString& strSubKey)
 {

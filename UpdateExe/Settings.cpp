@@ -14,7 +14,10 @@ const char ABSENT_MARK[] = "~";
 const DWORD VALUE_BUFFER_SIZE = 2049;  // 2048 bytes of value and the terminating zero
 const DWORD TEMP_BUFFER_SIZE = 520;
 
-const unsigned char* Bytes(LPCSTR psz) { return reinterpret_cast<const unsigned char*>(psz); }
+const unsigned char* Bytes(LPCSTR psz)
+{
+    return reinterpret_cast<const unsigned char*>(psz);
+}
 
 // Whether the character at p is one of the characters of the separator set.
 bool IsSeparator(const unsigned char* p, const unsigned char* pSeparators)
@@ -27,7 +30,10 @@ bool IsSeparator(const unsigned char* p, const unsigned char* pSeparators)
     return false;
 }
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
 
 // Decimal text to a signed 32-bit number, as the run time reads it, but held at the range's bounds.
 int ToClampedInt(const CString& strText)

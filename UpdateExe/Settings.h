@@ -21,7 +21,6 @@ public:
 // The path with one backslash appended unless its last byte already is one.
 CString AddTrailingBackslash(CString strPath);
 
-
 // Appends the non-empty pieces of strSource between any of the characters of strSeparators to parts;
 // no separators at all give the whole source as one piece.
 void SplitString(const CString& strSource, const CString& strSeparators, std::vector<CString>& parts);

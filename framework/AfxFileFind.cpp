@@ -20,7 +20,10 @@ CString GetPatternFolder(LPCSTR pszPattern)
 
 CFileFind::CFileFind() : m_hContext(nullptr), m_bGotLast(false), m_found(), m_next(), m_bHaveFound(false) {}
 
-CFileFind::~CFileFind() { Close(); }
+CFileFind::~CFileFind()
+{
+    Close();
+}
 
 void CFileFind::Close()
 {
@@ -59,17 +62,32 @@ BOOL CFileFind::FindNextFile()
     return TRUE;
 }
 
-CString CFileFind::GetFileName() const { return m_bHaveFound ? CString(m_found.cFileName) : CString(); }
+CString CFileFind::GetFileName() const
+{
+    return m_bHaveFound ? CString(m_found.cFileName) : CString();
+}
 
-CString CFileFind::GetFilePath() const { return m_bHaveFound ? m_strRoot + m_found.cFileName : CString(); }
+CString CFileFind::GetFilePath() const
+{
+    return m_bHaveFound ? m_strRoot + m_found.cFileName : CString();
+}
 
-CString CFileFind::GetRoot() const { return m_strRoot; }
+CString CFileFind::GetRoot() const
+{
+    return m_strRoot;
+}
 
 BOOL CFileFind::IsDots() const
 {
     return IsDirectory() && (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
 }
 
-BOOL CFileFind::IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+BOOL CFileFind::IsDirectory() const
+{
+    return MatchesMask(FILE_ATTRIBUTE_DIRECTORY);
+}
 
-BOOL CFileFind::MatchesMask(DWORD dwMask) const { return m_bHaveFound && (m_found.dwFileAttributes & dwMask) != 0; }
+BOOL CFileFind::MatchesMask(DWORD dwMask) const
+{
+    return m_bHaveFound && (m_found.dwFileAttributes & dwMask) != 0;
+}

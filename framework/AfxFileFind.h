@@ -15,7 +15,7 @@ public:
     void Close();
 
     CString GetFileName() const;
-    CString GetFilePath() const;   // the pattern's folder joined with the file name
+    CString GetFilePath() const;  // the pattern's folder joined with the file name
     CString GetRoot() const;
     BOOL IsDots() const;
     BOOL IsDirectory() const;

@@ -15,10 +15,19 @@ struct CString::Data {
 
 namespace {
 
-const unsigned char* Bytes(LPCSTR psz) { return reinterpret_cast<const unsigned char*>(psz); }
-unsigned char* Bytes(LPSTR psz) { return reinterpret_cast<unsigned char*>(psz); }
+const unsigned char* Bytes(LPCSTR psz)
+{
+    return reinterpret_cast<const unsigned char*>(psz);
+}
+unsigned char* Bytes(LPSTR psz)
+{
+    return reinterpret_cast<unsigned char*>(psz);
+}
 
-int Sign(int n) { return n < 0 ? -1 : (n > 0 ? 1 : 0); }
+int Sign(int n)
+{
+    return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
 
 }  // namespace
 
@@ -62,7 +71,10 @@ CString::CString(char ch, int nRepeat) : m_pData(nullptr)
     }
 }
 
-CString::~CString() { Release(); }
+CString::~CString()
+{
+    Release();
+}
 
 void CString::Release()
 {
@@ -166,22 +178,40 @@ CString& CString::operator+=(char ch)
     return *this;
 }
 
-int CString::GetLength() const { return m_pData ? m_pData->nLength : 0; }
+int CString::GetLength() const
+{
+    return m_pData ? m_pData->nLength : 0;
+}
 
-bool CString::IsEmpty() const { return GetLength() == 0; }
+bool CString::IsEmpty() const
+{
+    return GetLength() == 0;
+}
 
-void CString::Empty() { Release(); }
+void CString::Empty()
+{
+    Release();
+}
 
 char CString::GetAt(int nIndex) const
 {
     return nIndex >= 0 && nIndex < GetLength() ? m_pData->Chars()[nIndex] : '\0';
 }
 
-char CString::operator[](int nIndex) const { return GetAt(nIndex); }
+char CString::operator[](int nIndex) const
+{
+    return GetAt(nIndex);
+}
 
-CString::operator LPCSTR() const { return GetString(); }
+CString::operator LPCSTR() const
+{
+    return GetString();
+}
 
-LPCSTR CString::GetString() const { return m_pData ? m_pData->Chars() : ""; }
+LPCSTR CString::GetString() const
+{
+    return m_pData ? m_pData->Chars() : "";
+}
 
 int CString::Compare(LPCSTR psz) const
 {
@@ -193,7 +223,10 @@ int CString::CompareNoCase(LPCSTR psz) const
     return Sign(_mbsicmp(Bytes(GetString()), Bytes(psz ? psz : "")));
 }
 
-CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength()); }
+CString CString::Mid(int nFirst) const
+{
+    return Mid(nFirst, GetLength());
+}
 
 CString CString::Mid(int nFirst, int nCount) const
 {
@@ -211,7 +244,10 @@ CString CString::Mid(int nFirst, int nCount) const
     return CString(GetString() + nFirst, nCount);
 }
 
-CString CString::Left(int nCount) const { return Mid(0, nCount); }
+CString CString::Left(int nCount) const
+{
+    return Mid(0, nCount);
+}
 
 CString CString::Right(int nCount) const
 {
@@ -361,9 +397,27 @@ CString operator+(const CString& a, char b)
     return result;
 }
 
-bool operator==(const CString& a, const CString& b) { return a.Compare(b) == 0; }
-bool operator==(const CString& a, LPCSTR b) { return a.Compare(b) == 0; }
-bool operator==(LPCSTR a, const CString& b) { return b.Compare(a) == 0; }
-bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-bool operator!=(const CString& a, LPCSTR b) { return !(a == b); }
-bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
+bool operator==(const CString& a, const CString& b)
+{
+    return a.Compare(b) == 0;
+}
+bool operator==(const CString& a, LPCSTR b)
+{
+    return a.Compare(b) == 0;
+}
+bool operator==(LPCSTR a, const CString& b)
+{
+    return b.Compare(a) == 0;
+}
+bool operator!=(const CString& a, const CString& b)
+{
+    return !(a == b);
+}
+bool operator!=(const CString& a, LPCSTR b)
+{
+    return !(a == b);
+}
+bool operator<(const CString& a, const CString& b)
+{
+    return a.Compare(b) < 0;
+}

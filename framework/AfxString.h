@@ -10,8 +10,8 @@ class CString {
 public:
     CString();
     CString(const CString& other);
-    CString(LPCSTR psz);                 // NULL gives the empty string
-    CString(LPCSTR pch, int nLength);    // the first nLength bytes
+    CString(LPCSTR psz);               // NULL gives the empty string
+    CString(LPCSTR pch, int nLength);  // the first nLength bytes
     CString(char ch, int nRepeat = 1);
     ~CString();
 
@@ -22,32 +22,32 @@ public:
     CString& operator+=(LPCSTR psz);
     CString& operator+=(char ch);
 
-    int GetLength() const;               // in bytes
+    int GetLength() const;  // in bytes
     bool IsEmpty() const;
     void Empty();
-    char GetAt(int nIndex) const;        // a byte
+    char GetAt(int nIndex) const;  // a byte
     char operator[](int nIndex) const;
-    operator LPCSTR() const;             // never NULL
+    operator LPCSTR() const;  // never NULL
     LPCSTR GetString() const;
 
     // Byte-exact, multibyte-aware comparisons (_mbscmp / _mbsicmp): <0, 0, >0.
     int Compare(LPCSTR psz) const;
     int CompareNoCase(LPCSTR psz) const;
 
-    CString Mid(int nFirst) const;       // byte offsets, clamped to the string
+    CString Mid(int nFirst) const;  // byte offsets, clamped to the string
     CString Mid(int nFirst, int nCount) const;
     CString Left(int nCount) const;
     CString Right(int nCount) const;
 
-    CString& MakeUpper();                // multibyte-aware (_mbsupr)
+    CString& MakeUpper();  // multibyte-aware (_mbsupr)
     CString& MakeLower();
-    CString& MakeReverse();              // by characters (_mbsrev)
+    CString& MakeReverse();  // by characters (_mbsrev)
 
     // Searches by characters: a trail byte is never a match. Results are byte offsets, -1 when absent.
     int Find(char ch, int nStart = 0) const;
     int Find(LPCSTR pszSub, int nStart = 0) const;
     int ReverseFind(char ch) const;
-    int Remove(char ch);                 // removes every single-byte ch; returns how many
+    int Remove(char ch);  // removes every single-byte ch; returns how many
 
     void Format(LPCSTR pszFormat, ...);
     void FormatV(LPCSTR pszFormat, va_list args);
@@ -59,7 +59,7 @@ public:
 
 private:
     struct Data;
-    Data* m_pData;   // NULL for the empty string
+    Data* m_pData;  // NULL for the empty string
     static Data* NewData(int nCapacity);
     void Release();
     void MakeUnique(int nCapacity);

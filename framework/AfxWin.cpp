@@ -33,19 +33,31 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap()
     return &messageMap;
 }
 
-const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 CWinThread::CWinThread() {}
 CWinThread::~CWinThread() {}
 
 // A bare thread has nothing to initialise, so it does not go on to Run.
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
 
 // The framework creates no windows, so there is no message queue to pump: the thread ends at once.
-int CWinThread::Run() { return ExitInstance(); }
+int CWinThread::Run()
+{
+    return ExitInstance();
+}
 
 // The exit code is the parameter of the last message taken from the queue; none ever is.
-int CWinThread::ExitInstance() { return 0; }
+int CWinThread::ExitInstance()
+{
+    return 0;
+}
 
 CWinApp::CWinApp(LPCSTR lpszAppName)
     : m_pszAppName(nullptr), m_lpCmdLine(nullptr), m_hInstance(nullptr), m_nCmdShow(0), m_strAppName(lpszAppName)
@@ -61,18 +73,33 @@ CWinApp::~CWinApp()
         g_pCurrentApp = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
 
-int CWinApp::Run() { return CWinThread::Run(); }
+int CWinApp::Run()
+{
+    return CWinThread::Run();
+}
 
-int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+int CWinApp::ExitInstance()
+{
+    return CWinThread::ExitInstance();
+}
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 END_MESSAGE_MAP()
 
-CWinApp* AFXAPI AfxGetApp() { return g_pCurrentApp; }
+CWinApp* AFXAPI AfxGetApp()
+{
+    return g_pCurrentApp;
+}
 
-LPCSTR AFXAPI AfxGetAppName() { return g_pCurrentApp ? g_pCurrentApp->m_pszAppName : nullptr; }
+LPCSTR AFXAPI AfxGetAppName()
+{
+    return g_pCurrentApp ? g_pCurrentApp->m_pszAppName : nullptr;
+}
 
 int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
 {

@@ -23,32 +23,41 @@ struct AFX_MSGMAP_ENTRY {
 };
 
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (PASCAL* pfnGetBaseMap)();
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                   \
-protected:                                                      \
-    static const AFX_MSGMAP* PASCAL GetThisMessageMap();        \
+#define DECLARE_MESSAGE_MAP()                            \
+protected:                                               \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                    \
-        typedef baseClass TheBaseClass;                                         \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)             \
+    const AFX_MSGMAP* theClass::GetMessageMap() const      \
+    {                                                      \
+        return GetThisMessageMap();                        \
+    }                                                      \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() \
+    {                                                      \
+        typedef baseClass TheBaseClass;                    \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                       \
-            {0, 0, 0, 0, 0, nullptr}};                                          \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-        return &messageMap;                                                     \
+#define END_MESSAGE_MAP()                                                                         \
+    {                                                                                             \
+        0, 0, 0, 0, 0, nullptr                                                                    \
+    }                                                                                             \
+    }                                                                                             \
+    ;                                                                                             \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+    return &messageMap;                                                                           \
     }
 
 class CObject {
 public:
     virtual ~CObject();
+
 protected:
     CObject();
+
 private:
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
@@ -80,8 +89,8 @@ public:
     int Run() override;
     int ExitInstance() override;
 
-    LPCSTR m_pszAppName;   // the program file's name without extension unless given
-    LPSTR m_lpCmdLine;     // the command line after the program name
+    LPCSTR m_pszAppName;  // the program file's name without extension unless given
+    LPSTR m_lpCmdLine;    // the command line after the program name
     HINSTANCE m_hInstance;
     int m_nCmdShow;
 
