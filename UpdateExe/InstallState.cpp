@@ -1,5 +1,6 @@
 #include "InstallState.h"
 
+#include "FileChecks.h"
 #include "PackageInfo.h"
 #include "PackedGuid.h"
 
@@ -62,7 +63,7 @@ int GetPackageInstallState(const CString& strPackagePath) {
     if (MsiGetProductInfoA(strProductCode, INSTALLPROPERTY_LOCALPACKAGE, szLocalPackage, &cchLocalPackage) !=
         ERROR_SUCCESS)
         return PACKAGE_NOT_INSTALLED;
-    if (!PathFileExistsA(szLocalPackage) || PathIsDirectoryA(szLocalPackage)) return PACKAGE_NOT_INSTALLED;
+    if (!IsExistingFile(szLocalPackage)) return PACKAGE_NOT_INSTALLED;
 
     CString strInstalledCode;
     if (!GetPackedPackageCode(szLocalPackage, strInstalledCode) || strInstalledCode.IsEmpty())

@@ -1,11 +1,11 @@
 // The two installer runs: the IFCsvrR300 prerequisite package and the patch.
 #include "UpdateExeApp.h"
 
+#include "FileChecks.h"
 #include "InstallState.h"
 #include "LogFiles.h"
 #include "Messages.h"
 #include "ProcessRunner.h"
-#include "Settings.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "PatchApplied.h"
 
+#include "FileChecks.h"
 #include "Messages.h"
 #include "PackageInfo.h"
 #include "PackedGuid.h"
@@ -71,7 +72,7 @@ int IsPatchApplied(const CString& strPatchPath, CString& strTargets)
 bool CUpdateExeApp::IsPatchAlreadyApplied()
 {
     const CString strPatchPath = m_strBaseDir + "patch.msp";
-    if (!PathFileExistsA(strPatchPath) || PathIsDirectoryA(strPatchPath))
+    if (!IsExistingFile(strPatchPath))
         return true;
 
     CString strTargets;

@@ -1,5 +1,6 @@
 #include "PatchTarget.h"
 
+#include "FileChecks.h"
 #include "Messages.h"
 #include "PackedGuid.h"
 #include "RegistryKey.h"
@@ -64,7 +65,7 @@ int ComparePatchTargetPackageCode(const CString& strPatchPath, const CString& st
 BOOL CUpdateExeApp::CheckPatchTarget()
 {
     const CString strPatchPath = m_strBaseDir + "patch.msp";
-    if (PathFileExistsA(strPatchPath) && !PathIsDirectoryA(strPatchPath) && IsPatchTargetInstalled(strPatchPath)) {
+    if (IsExistingFile(strPatchPath) && IsPatchTargetInstalled(strPatchPath)) {
         std::vector<CString> codes;
         GetPackageCodes(codes);
         for (const CString& strCode : codes) {

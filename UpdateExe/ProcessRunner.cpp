@@ -1,6 +1,6 @@
 #include "ProcessRunner.h"
 
-#include "Settings.h"
+#include "FileChecks.h"
 
 namespace {
 

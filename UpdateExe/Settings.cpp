@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "FileChecks.h"
+
 #include "UpdateExeApp.h"
 
 #include <climits>
@@ -69,11 +71,6 @@ BOOL CIniReader::GetString(const CString& strKey, CString& strValue, CString str
     }
     strValue = szValue;
     return TRUE;
-}
-
-bool IsExistingFile(const CString& strPath)
-{
-    return PathFileExistsA(strPath) && !PathIsDirectoryA(strPath);
 }
 
 CString AddTrailingBackslash(CString strPath)

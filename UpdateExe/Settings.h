@@ -21,8 +21,6 @@ public:
 // The path with one backslash appended unless its last byte already is one.
 CString AddTrailingBackslash(CString strPath);
 
-// True when the path names an existing file, not a folder: the test before every file a stage uses.
-bool IsExistingFile(const CString& strPath);
 
 // Appends the non-empty pieces of strSource between any of the characters of strSeparators to parts;
 // no separators at all give the whole source as one piece.

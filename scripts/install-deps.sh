@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config file
-  libgtest-dev libbenchmark-dev valgrind clang
+  libgtest-dev libbenchmark-dev valgrind clang libclang-rt-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   msitools wixl libmsi-dev libgsf-1-dev libglib2.0-dev
   wine wine64 xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales icoutils

@@ -1,8 +1,10 @@
 #include "RunUpdate.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -35,11 +37,24 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
     return pointers;
 }
 
+std::vector<std::string> WrapperCommand()
+{
+    std::vector<std::string> words;
+    const char* wrapper = std::getenv("UPDATE_TEST_WRAPPER");
+    std::istringstream in(wrapper ? wrapper : "");
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
 }  // namespace
 
 int RunUpdate(const std::string& machineFolder, const UpdateRun& run)
 {
-    std::vector<std::string> argv{run.program.empty() ? std::string(UPDATE_EXE) : run.program};
+    // UPDATE_TEST_WRAPPER (a command and its options, split at blanks) runs the program under a tool
+    // such as valgrind, which must then end with the program's own exit code.
+    std::vector<std::string> argv = WrapperCommand();
+    argv.push_back(run.program.empty() ? std::string(UPDATE_EXE) : run.program);
     argv.insert(argv.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env = ChildEnvironment(machineFolder, run.answers);
     std::vector<char*> argvPointers = Pointers(argv);
@@ -50,7 +65,7 @@ int RunUpdate(const std::string& machineFolder, const UpdateRun& run)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+    const int error = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
         return -1;

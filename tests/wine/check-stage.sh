@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-$root/build/wine}")
 stage_sh=$root/tests/wine/stage.sh
+source "$root/tests/wine/lib.sh"
 start=$SECONDS
 
 fail=0
@@ -29,26 +30,15 @@ bash "$stage_sh" prepare --stage "$build/stage" --tools "$build/tools"
 
 echo "== editions installed by Wine's msiexec (at $((SECONDS - start)) s)"
 packages=$build/packages
-mkdir -p "$packages"
-echo "payload" >"$packages/payload.txt"
-declare -A codes=([edition64]="{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}" [edition32]="{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}")
-for edition in edition64 edition32; do
-  if [[ $edition == edition64 ]]; then arch=(-a x64 -D ProgramFiles=ProgramFiles64Folder); else arch=(-a x86 -D ProgramFiles=ProgramFilesFolder); fi
-  (cd "$packages" && wixl "${arch[@]}" -D "ProductCode=${codes[$edition]}" -D "UpgradeCode=${codes[$edition]}" \
-     -D Version=1.30.0 -D "ProductName=$edition" -D Payload=payload.txt \
-     -o "$edition.msi" "$root/tests/wine/packages/Edition.wxs")
-done
+build_editions "$packages"
 bash "$stage_sh" install --stage "$build/stage" --out "$build/machines" "$packages/edition64.msi" "$packages/edition32.msi"
 
-reg_text() { iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r'; }
 for edition in edition64 edition32; do
   reg=$build/machines/$edition/registry/$edition.reg
-  code=${codes[$edition]}
+  code=${EDITION_CODES[$edition]}
   packed_code=$(reg_text "$reg" | sed -n 's/^\[HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products\\\([0-9A-F]*\)\]$/\1/p')
   package_code=$(msiinfo suminfo "$packages/$edition.msi" | sed -n 's/^Revision number (UUID): *//p')
-  g=${package_code//[\{\}-]/}
-  packed_package=$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")
-  for ((i = 16; i < 32; i += 2)); do packed_package+=${g:i+1:1}${g:i:1}; done
+  packed_package=$(packed_guid "$package_code")
   view=Microsoft; [[ $edition == edition32 ]] && view='Wow6432Node\\Microsoft'
   check "$edition: uninstall entry in its view" 1 \
     "$(reg_text "$reg" | grep -cx "\[HKEY_LOCAL_MACHINE\\\\Software\\\\$view\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\$code\]")"

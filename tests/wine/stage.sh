@@ -4,20 +4,23 @@
 #
 #   stage.sh prepare --stage DIR --tools DIR
 #       a fresh prefix in DIR/prefix (ja_JP.UTF-8, so code page 932; Japanese fonts), an Xvfb display,
-#       a persistent wineserver. TOOLS holds the stage's Windows programs (msiexec.exe, MessageBoxProbe.exe).
+#       a persistent wineserver. TOOLS holds the stage's Windows programs (msiexec.exe, MessageBoxProbe.exe,
+#       GlobalAtom.exe).
 #   stage.sh install --stage DIR --out DIR PACKAGE.msi...
 #       installs each package with Wine's own msiexec, exports what the Installer registered as a machine
 #       folder OUT/<package name>/ (registry/<package name>.reg, drive_c/ with the cached package), then
 #       removes the product again. These folders are the registry state of runs, here and on winsim.
 #   stage.sh run --stage DIR --exe FILE --out DIR [--machine DIR]... [--media DIR] [--folder NAME]
-#                [--args TEXT] [--answers LIST] [--msiexec-exit N] [--timeout SECONDS]
+#                [--args TEXT | --arg ARG...] [--answers LIST] [--msiexec-exit N] [--timeout SECONDS]
+#                [--temp DIR] [--atom NAME]
 #       copies FILE as Update.exe into a fresh folder NAME (default "media") with the contents of MEDIA,
 #       gives the prefix the registry and drive_c of each MACHINE (instead of the previous run's), runs the
-#       program with ARGS (split at blanks) and answers its message boxes by clicking: LIST is
+#       program with ARGS (split at blanks; each --arg is one argument, exactly) and answers its message boxes by clicking: LIST is
 #       comma-separated yes/no/ok/cancel/abort/retry/ignore or numbers, used in order, then the default
 #       button. OUT receives transcript.jsonl ({"caption","text","style","answer"} a box), msiexec.jsonl
 #       (the recorded installer calls), box-N.png, temp/ (the temp folder after the run), exit-code,
-#       media-path (the folder as the program saw it) and relay.log.
+#       media-path (the folder as the program saw it) and relay.log. The temp folder starts with the contents
+#       of DIR (else empty); the global atom NAME exists while the program runs.
 #   stage.sh stop --stage DIR
 set -euo pipefail
 
@@ -26,6 +29,8 @@ WINESERVER=/usr/lib/wine/wineserver
 TEMP_DIR_IN_PREFIX="drive_c/users/$(id -un)/Temp"
 
 die() { echo "stage: $*" >&2; exit 1; }
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # The environment every Wine call of the stage gets.
 stage_env() {
@@ -40,15 +45,6 @@ wine() { "$WINE64" "$@"; }
 
 # Z:\ path of a host path, as Wine shows it to programs.
 windows_path() { local p; p=$(realpath -m "$1"); printf 'Z:%s' "${p//\//\\}"; }
-
-# Text of a .reg file in UTF-8 without BOM or carriage returns (regedit writes UTF-16; winsim takes either).
-reg_text() {
-  if [[ "$(head -c2 "$1" | od -An -tx1 | tr -d ' ')" == fffe ]]; then
-    iconv -f UTF-16 -t UTF-8 "$1"
-  else
-    sed '1s/^\xef\xbb\xbf//' "$1"
-  fi | tr -d '\r'
-}
 
 # Imports .reg files in one go. Wine reads UTF-16 or the ANSI code page, so the files are joined as UTF-16;
 # REGEDIT4 files hold ANSI bytes and go in on their own.
@@ -75,11 +71,12 @@ reg_keys() { reg_text "$1" | sed -n 's/^\[\([^-].*\)\]$/\1/p'; }
 
 cmd_prepare() {
   [[ -x "$WINE64" ]] || die "no $WINE64"
-  [[ -f "$TOOLS/msiexec.exe" && -f "$TOOLS/MessageBoxProbe.exe" ]] || die "the stage's tools are not in $TOOLS"
+  local tools=(msiexec.exe MessageBoxProbe.exe GlobalAtom.exe) tool
+  for tool in "${tools[@]}"; do [[ -f "$TOOLS/$tool" ]] || die "the stage's tools are not in $TOOLS (no $tool)"; done
   cmd_stop 2>/dev/null || true
   rm -rf "$STAGE"
   mkdir -p "$STAGE/runs"
-  cp "$TOOLS/msiexec.exe" "$TOOLS/MessageBoxProbe.exe" "$STAGE/"
+  for tool in "${tools[@]}"; do cp "$TOOLS/$tool" "$STAGE/"; done
 
   local n=90
   while [[ -e /tmp/.X$n-lock ]]; do n=$((n + 1)); done
@@ -131,14 +128,6 @@ use_msiexec() {
     wine reg delete 'HKCU\Software\Wine\DllOverrides' /v msiexec.exe /f >/dev/null 2>&1 || true
   fi
   echo "$1" >"$STAGE/msiexec-mode"
-}
-
-# The Installer's packed form of a braced GUID.
-packed_guid() {
-  local g=${1//[\{\}-]/} out="" i
-  out+=$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")
-  for ((i = 16; i < 32; i += 2)); do out+=${g:i+1:1}${g:i:1}; done
-  echo "$out"
 }
 
 cmd_install() {
@@ -278,6 +267,12 @@ write_transcript() {
     >"$OUT/transcript.jsonl"
 }
 
+# The atom would outlast the run in the wineserver.
+remove_atom() {
+  [[ -z $ATOM ]] && return 0
+  wine "$STAGE/GlobalAtom.exe" delete "$ATOM" </dev/null >/dev/null 2>&1 || die "could not remove the atom $ATOM"
+}
+
 cmd_run() {
   [[ -f "$EXE" ]] || die "no program $EXE"
   stage_env
@@ -294,6 +289,7 @@ cmd_run() {
   local temp="$WINEPREFIX/$TEMP_DIR_IN_PREFIX"
   rm -rf "$temp"
   mkdir -p "$temp"
+  [[ -n $TEMP_FILES ]] && cp -a "$TEMP_FILES/." "$temp/"
   BOXES="$STAGE/boxes"
   kill -0 "$(cat "$STAGE/probe.pid")" 2>/dev/null || die "the stage is not prepared (no probe running)"
   # The probe numbers boxes across runs.
@@ -301,12 +297,15 @@ cmd_run() {
   first=$(($(find "$BOXES" -name 'box-*.json' | wc -l) + 1))
   : >"$OUT/boxes.jsonl"
 
-  local args=()
+  local args=("${EXACT_ARGS[@]}")
   [[ -n $ARGS ]] && read -r -a args <<<"$ARGS"
+  if [[ -n $ATOM ]]; then
+    wine "$STAGE/GlobalAtom.exe" add "$ATOM" </dev/null >/dev/null 2>&1 || die "could not add the atom $ATOM"
+  fi
   MSIEXEC_RECORD=$(windows_path "$OUT/msiexec.jsonl") MSIEXEC_EXIT=$MSIEXEC_EXIT_CODE WINEDEBUG=+relay \
     "$WINE64" "$media/Update.exe" "${args[@]}" >/dev/null 2>"$OUT/relay.log" </dev/null &
   PROGRAM=$!
-  trap 'kill "$PROGRAM" 2>/dev/null || true' EXIT
+  trap 'kill "$PROGRAM" 2>/dev/null || true; remove_atom' EXIT
   local program=$PROGRAM n=$first answers=() deadline=$((SECONDS + TIMEOUT))
   [[ -n $ANSWERS ]] && IFS=, read -r -a answers <<<"$ANSWERS"
 
@@ -323,6 +322,7 @@ cmd_run() {
   local rc=0
   wait "$program" || rc=$?
   trap - EXIT
+  remove_atom
   echo "$rc" >"$OUT/exit-code"
   [[ ! -e "$BOXES/box-$n.json" ]] || die "a box was left open when the program ended"
 
@@ -352,7 +352,8 @@ cmd_stop() {
 command=${1:-}
 shift || true
 STAGE="" TOOLS="" OUT="" EXE="" MEDIA="" FOLDER=media ARGS="" ANSWERS="" MSIEXEC_EXIT_CODE=0 TIMEOUT=60
-MACHINES=() PACKAGES=()
+TEMP_FILES="" ATOM=""
+MACHINES=() PACKAGES=() EXACT_ARGS=()
 while (($#)); do
   case $1 in
     --stage) STAGE=$(realpath -m "$2"); shift 2 ;;
@@ -363,9 +364,12 @@ while (($#)); do
     --media) MEDIA=$2; shift 2 ;;
     --folder) FOLDER=$2; shift 2 ;;
     --args) ARGS=$2; shift 2 ;;
+    --arg) EXACT_ARGS+=("$2"); shift 2 ;;
     --answers) ANSWERS=$2; shift 2 ;;
     --msiexec-exit) MSIEXEC_EXIT_CODE=$2; shift 2 ;;
     --timeout) TIMEOUT=$2; shift 2 ;;
+    --temp) TEMP_FILES=$2; shift 2 ;;
+    --atom) ATOM=$2; shift 2 ;;
     -*) die "unknown option $1" ;;
     *) PACKAGES+=("$1"); shift ;;
   esac

@@ -272,6 +272,26 @@ TEST_F(RegistryTest, ReadsValuesKeptFromAnywhereInAFile) {
     });
 }
 
+// A file's key line holding a zero byte names no key the registry can hold: it and its values
+// are left out, and enumerated names stay whole C strings.
+TEST_F(RegistryTest, KeyLineWithAZeroByteNamesNoKey) {
+    machine.AddReg(std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Nul\\Good]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Nul\\Good") +
+                   '\0' + "tail]\n\"Name\"=\"x\"\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nul", 0, KEY_READ, &key));
+    char name[256];
+    DWORD length = sizeof name;
+    EXPECT_EQ(ERROR_SUCCESS, RegEnumKeyExA(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(std::string("Good"), std::string(name, length));
+    length = sizeof name;
+    EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyExA(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(key);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nul\\Good", 0, KEY_READ, &key));
+    DWORD size = 0;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, "Name", nullptr, nullptr, nullptr, &size));
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, StaysFastWithTenThousandSubkeys) {
     std::string text;
     for (int i = 0; i < 10000; ++i) text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) + "]\r\n\"V\"=dword:1\r\n";

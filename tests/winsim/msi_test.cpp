@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace installer_test;
 
@@ -251,19 +252,24 @@ TEST_F(MsiTest, ProductInfoLocalPackage) {
 
 TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
     const std::string product = kProduct64Packed;
-    const std::string skipped = "11111111222233334444555555555555";
+    const std::string noTransforms = "11111111222233334444555555555555";
+    const std::string registered = "22222222333344445555666666666666";
+    // Listed patch, its transforms, its State: applied (1), superseded (2) or only registered (8).
+    const std::vector<std::vector<std::string>> patches = {{noTransforms, "", "1"},
+                                                           {kPatch64Packed, ":Fixture64;:#Fixture64", "1"},
+                                                           {registered, ":Registered", "8"},
+                                                           {kPatch32Packed, ":Fixture32", "2"}};
     std::string reg = ProductReg(product, "");
     reg += "[" + std::string(kProductsKey) + product + "\\Patches]\n";
-    reg += "\"Patches\"=" + RegMultiString({skipped, kPatch64Packed, kPatch32Packed}) + "\n";
-    reg += "\"" + skipped + "\"=\"\"\n";
-    reg += "\"" + std::string(kPatch64Packed) + "\"=\":Fixture64;:#Fixture64\"\n";
-    reg += "\"" + std::string(kPatch32Packed) + "\"=\":Fixture32\"\n\n";
-    for (const std::string& patch : {skipped, std::string(kPatch64Packed), std::string(kPatch32Packed)}) {
-        reg += "[" + std::string(kUserDataProductsKey) + product + "\\Patches\\" + patch + "]\n";
-        reg += patch == kPatch32Packed ? "\"State\"=dword:00000002\n\n" : "\"State\"=dword:00000001\n\n";
-    }
+    reg += "\"Patches\"=" + RegMultiString({noTransforms, kPatch64Packed, registered, kPatch32Packed}) + "\n";
+    for (const auto& patch : patches) reg += "\"" + patch[0] + "\"=\"" + patch[1] + "\"\n";
+    reg += "\n";
+    for (const auto& patch : patches)
+        reg += "[" + std::string(kUserDataProductsKey) + product + "\\Patches\\" + patch[0] + "]\n\"State\"=dword:" +
+               patch[2] + "\n\n";
     machine.AddReg(reg);
 
+    // The applied and the superseded patch, in list order.
     char patch[39] = "";
     char transforms[64] = "";
     DWORD length = sizeof transforms;
@@ -272,8 +278,12 @@ TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
     EXPECT_STREQ(":Fixture64;:#Fixture64", transforms);
     EXPECT_EQ(std::strlen(":Fixture64;:#Fixture64"), length);
     length = sizeof transforms;
+    ASSERT_EQ(ERROR_SUCCESS, MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 1, patch, transforms, &length));
+    EXPECT_STREQ(FIXTURE_PATCH32_CODE, patch);
+    EXPECT_STREQ(":Fixture32", transforms);
+    length = sizeof transforms;
     EXPECT_EQ(static_cast<UINT>(ERROR_NO_MORE_ITEMS),
-              MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 1, patch, transforms, &length));
+              MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 2, patch, transforms, &length));
 
     length = 4;
     EXPECT_EQ(static_cast<UINT>(ERROR_MORE_DATA), MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 0, patch, transforms, &length));

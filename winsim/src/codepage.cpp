@@ -40,12 +40,22 @@ std::string Replacement(Form form) {
     return form == Form::Utf16 ? std::string("?\0", 2) : std::string("?");
 }
 
+// The converters made so far, closed when the process ends.
+struct ConverterCache {
+    std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    ~ConverterCache() {
+        for (auto& entry : converters)
+            if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+    }
+};
+
 // One converter per pair of encodings, reused across calls; the ANSI name follows the machine.
 iconv_t Converter(const std::string& from, const std::string& to) {
-    static std::map<std::pair<std::string, std::string>, iconv_t> converters;
+    static ConverterCache cache;
     auto key = std::make_pair(from, to);
-    auto it = converters.find(key);
-    if (it == converters.end()) it = converters.emplace(key, iconv_open(to.c_str(), from.c_str())).first;
+    auto it = cache.converters.find(key);
+    if (it == cache.converters.end())
+        it = cache.converters.emplace(key, iconv_open(to.c_str(), from.c_str())).first;
     return it->second;
 }
 

@@ -104,12 +104,14 @@ extern "C" UINT WINAPI MsiEnumPatchesA(LPCSTR szProduct, DWORD iPatchIndex, LPST
     patches.QueryMultiString("Patches", listed);
     DWORD index = 0;
     for (const std::string& packed : listed) {
-        // A listed patch counts when it has transforms and its state is applied (1).
+        // A listed patch counts when it has transforms and is applied to the product: applied (1), or
+        // applied but superseded (2) or obsoleted (4). Registered but not applied (8) does not.
         std::string transforms;
         DWORD state = 0;
         std::string braced = UnpackGuid(packed);
         if (braced.empty() || !patches.QueryString(packed.c_str(), transforms) || transforms.empty()) continue;
-        if (!CKey(kUserDataProductsKey + product + "\\Patches\\" + packed).QueryDword("State", state) || state != 1)
+        if (!CKey(kUserDataProductsKey + product + "\\Patches\\" + packed).QueryDword("State", state) ||
+            (state != 1 && state != 2 && state != 4))
             continue;
         if (index++ != iPatchIndex) continue;
         UINT result = CopyOut(transforms, lpTransformsBuf, pcchTransformsBuf);

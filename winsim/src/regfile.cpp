@@ -307,6 +307,8 @@ void ApplyRegFile(std::string bytes, RegTree& tree) {
             size_t close = line.rfind(']');
             std::string path(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
             current = nullptr;
+            // A key name cannot hold a zero byte: such a line names no key.
+            if (path.find('\0') != std::string::npos) continue;
             if (!path.empty() && path[0] == '-') {
                 RegNode* parent = nullptr;
                 std::string leaf;

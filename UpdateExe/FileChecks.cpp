@@ -1,0 +1,6 @@
+#include "FileChecks.h"
+
+bool IsExistingFile(const CString& strPath)
+{
+    return PathFileExistsA(strPath) && !PathIsDirectoryA(strPath);
+}

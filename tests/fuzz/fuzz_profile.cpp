@@ -1,0 +1,46 @@
+// The private-profile lookup on a file that holds the input: values, defaults and name lists always
+// fit the buffer, with their terminating zeros, whatever the file holds.
+#include "FuzzMachine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const KEYS[] = {"Title", "BuildVer", "InstIfc", "PackageCode", "~", ""};
+const DWORD SIZES[] = {1, 2, 3, 16, 2049};
+
+void CheckLookup(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszFile)
+{
+    for (DWORD nSize : SIZES) {
+        char szBuffer[2049 + 1];
+        std::memset(szBuffer, 0x7F, sizeof szBuffer);
+        const DWORD nResult = GetPrivateProfileStringA(pszSection, pszKey, "~", szBuffer, nSize, pszFile);
+        FUZZ_CHECK(nResult < nSize);
+        FUZZ_CHECK(szBuffer[nSize] == 0x7F);  // nothing written past the size given
+        if (pszSection && pszKey) {
+            FUZZ_CHECK(szBuffer[nResult] == '\0');
+        } else {
+            // A list of names: each ends in a zero byte, and the list ends in one more.
+            FUZZ_CHECK(nSize < 2 || (szBuffer[nResult] == '\0' && (nResult == 0 || szBuffer[nResult - 1] == '\0')));
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    const std::string strFile = FuzzMachineFolder() + "/drive_c/fuzz.ini";
+    FILE* pFile = std::fopen(strFile.c_str(), "wb");
+    if (!pFile)
+        return 0;
+    std::fwrite(pData, 1, nSize, pFile);
+    std::fclose(pFile);
+
+    for (const char* pszKey : KEYS)
+        CheckLookup("Install", pszKey, "C:\\fuzz.ini");
+    CheckLookup("Install", nullptr, "C:\\fuzz.ini");
+    CheckLookup(nullptr, nullptr, "C:\\fuzz.ini");
+    return 0;
+}
