@@ -187,6 +187,10 @@ wine_part() {
   echo "== building windows-x64 ($win)" >&2
   cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
   cmake --build "$win" -j"$(nproc)" --target Update StartOnly >/dev/null
+  local tools=$ROOT/build/bench-wine-tools
+  cmake -S tests/wine/tools -B "$tools" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+  cmake --build "$tools" -j"$(nproc)" --target MessageBoxProbe >/dev/null
   export WINEPREFIX=$dir/prefix WINEARCH=win64 WINELOADER=$wine LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   mkdir -p "$dir/media"
@@ -199,6 +203,9 @@ wine_part() {
   trap '/usr/lib/wine/wineserver -k 2>/dev/null; kill '"$xvfb"' 2>/dev/null' EXIT
   [[ -d "$WINEPREFIX" ]] || "$wine" wineboot -i >/dev/null 2>&1
   /usr/lib/wine/wineserver -p
+  # Windows not managed: with no window manager on the display, Wine waits up to 2 s for one
+  # to take each closed box off the screen.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   "$wine" "$dir/media/StartOnly.exe"
 
   printf '\n== Update.exe under wine64, no product installed, %d repetitions (baseline: a program that only starts)\n' "$REPS"
@@ -228,6 +235,81 @@ wine_part() {
     printf '%8d | %12.1f %14.1f %6s\n' "$keys" "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
       "$(awk -v w="$base" 'BEGIN { print w / 1000 }')" "$(ratio "$wall" "$base")"
   done
+  wine_whole_run "$wine" "$win/UpdateExe/Update.exe" "$tools/MessageBoxProbe.exe" "$dir"
+}
+
+# Waits until a visible window's title matches the pattern (xdotool's regular expression).
+wait_window() {
+  local k
+  for ((k = 0; k < 3000; k++)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.005
+  done
+  echo "no window '$1' within 15 s" >&2
+  return 1
+}
+
+# Clicks button id on the probe's box file once it is there; again while the box stays.
+click_button() {
+  local box=$1 id=$2 x y tries k
+  for ((k = 0; k < 3000; k++)); do [[ -e "$box" ]] && break; sleep 0.005; done
+  read -r x y < <(jq -r --argjson id "$id" '[.buttons[] | select(.id == $id)][0] | "\(.x) \(.y)"' "$box")
+  for tries in 1 2 3; do
+    xdotool mousemove "$x" "$y" click 1
+    for ((k = 0; k < 300; k++)); do [[ -e "$box.gone" ]] && return 0; sleep 0.01; done
+  done
+  echo "the box $box stayed after clicking $id" >&2
+  return 1
+}
+
+# The whole run under wine64 on a machine with the 64-bit product, 1,000 uninstall subkeys and
+# 1,000 logs: start to the question on screen, the click on No to the interruption notice on
+# screen, and the click on OK to the end of the process (the logs pruned). The time a box waits
+# for its click is left out. Boxes are found by the stage's message-box probe and clicked.
+wine_whole_run() {
+  local wine=$1 program=$2 probe=$3 dir=$4 keys=1000 logs=1000
+  local media=$dir/whole boxes=$dir/boxes temp=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+  rm -rf "$media" "$boxes"
+  mkdir -p "$boxes" "$WINEPREFIX/drive_c/windows/Installer"
+  write_media "$media" "$program"
+  cp "$FIXTURES/product64.msi" "$WINEPREFIX/drive_c/windows/Installer/"
+  "$wine" reg delete "$UNINSTALL" /f >/dev/null 2>&1 || true
+  { printf '\xff\xfe'; write_registry "$keys" | iconv -f UTF-8 -t UTF-16LE; } >"$dir/whole.reg"
+  "$wine" reg import "$dir/whole.reg" >/dev/null 2>&1
+  "$wine" "$probe" "Z:${boxes//\//\\}" >/dev/null 2>&1 </dev/null &
+  local probe_pid=$!
+
+  printf '\n== Update.exe under wine64, the whole run answered No: %d subkeys, %d logs, %d repetitions\n' \
+    "$keys" "$logs" "$REPS"
+  printf '%11s %11s %11s | %9s %14s %6s | %s\n' "to question" "No->notice" "OK->end" "run ms" "start-only ms" "x" "logs left"
+  local walls=() bases=() rep t0 t1 t2 t3 t4 t5 pid n=1 left
+  for ((rep = 0; rep < REPS; rep++)); do
+    fill_logs "$temp" "$logs"
+    t0=$(now_us); "$wine" "$dir/media/StartOnly.exe"; t1=$(now_us); bases+=($((t1 - t0)))
+    t0=$(now_us)
+    "$wine" "$media/Update.exe" &
+    pid=$!
+    wait_window "TALVERO2017 Build2306"; t1=$(now_us)
+    click_button "$boxes/box-$n.json" 7; t2=$(now_us)
+    wait_window "^Update\$"; t3=$(now_us)
+    click_button "$boxes/box-$((n + 1)).json" 1; t4=$(now_us)
+    wait "$pid" || true
+    t5=$(now_us)
+    n=$((n + 2))
+    left=$(find "$temp" -name 'Install_TALVERO_*.log' | wc -l)
+    walls+=($((t1 - t0 + t3 - t2 + t5 - t4)))
+    printf '%11.1f %11.1f %11.1f | %9.1f %14.1f %6s | %s\n' "$(awk -v a="$t1" -v b="$t0" 'BEGIN { print (a - b) / 1000 }')" \
+      "$(awk -v a="$t3" -v b="$t2" 'BEGIN { print (a - b) / 1000 }')" "$(awk -v a="$t5" -v b="$t4" 'BEGIN { print (a - b) / 1000 }')" \
+      "$(awk -v w="${walls[-1]}" 'BEGIN { print w / 1000 }')" "$(awk -v w="${bases[-1]}" 'BEGIN { print w / 1000 }')" \
+      "$(ratio "${walls[-1]}" "${bases[-1]}")" "$left"
+  done
+  local wall base
+  wall=$(printf '%s\n' "${walls[@]}" | median)
+  base=$(printf '%s\n' "${bases[@]}" | median)
+  printf 'median: the run %.1f ms, a bare start %.1f ms: x%s\n' "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
+    "$(awk -v w="$base" 'BEGIN { print w / 1000 }')" "$(ratio "$wall" "$base")"
+  touch "$boxes/stop"
+  wait "$probe_pid" 2>/dev/null || true
 }
 
 native

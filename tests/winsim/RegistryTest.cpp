@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,24 +219,16 @@ TEST_F(RegistryTest, EnumeratesSubkeysInWindowsOrder) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files) {
-    std::string unicode = winsim::Utf8ToUtf16(
-        u8"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wide]\r\n\"Name\"=\"ワイド\"\r\n");
-    machine.AddRegBytes("\xFF\xFE" + unicode);
-    // REGEDIT4 keeps string data in the ANSI code page.
-    machine.AddRegBytes("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n\"Ansi\"=hex(1):83,5c,00\r\n"
-                        "\"Text\"=\"plain\"\r\n");
-    struct Case {
-        const char* key;
-        const char* value;
-        std::string data;
-    };
-    const Case cases[] = {
-        {"Software\\Wide", "Name", std::string("ワイド\0", 7)},
-        {"Software\\Old", "Ansi", std::string("ソ\0", 3)},
-        {"Software\\Old", "Text", std::string("plain\0", 6)},
-    };
-    for (const Case& c : cases) {
+// Values under HKEY_CURRENT_USER as the program reads them back: type and data.
+struct UserValue {
+    const char* key;
+    const char* value;
+    DWORD type;
+    std::string data;
+};
+
+void ExpectUserValues(const std::vector<UserValue>& cases) {
+    for (const UserValue& c : cases) {
         SCOPED_TRACE(c.value);
         HKEY key = nullptr;
         ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, c.key, 0, KEY_READ, &key));
@@ -243,10 +236,40 @@ TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files) {
         DWORD size = sizeof buffer;
         DWORD type = 0;
         EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, c.value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
-        EXPECT_EQ(REG_SZ, type);
+        EXPECT_EQ(c.type, type);
         EXPECT_EQ(c.data, std::string(buffer, size));
         RegCloseKey(key);
     }
+}
+
+TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files) {
+    std::string unicode = winsim::Utf8ToUtf16(
+        u8"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wide]\r\n\"Name\"=\"ワイド\"\r\n");
+    machine.AddRegBytes("\xFF\xFE" + unicode);
+    // REGEDIT4 keeps string data in the ANSI code page.
+    machine.AddRegBytes("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n\"Ansi\"=hex(1):83,5c,00\r\n"
+                        "\"Text\"=\"plain\"\r\n");
+    ExpectUserValues({
+        {"Software\\Wide", "Name", REG_SZ, std::string("ワイド\0", 7)},
+        {"Software\\Old", "Ansi", REG_SZ, std::string("ソ\0", 3)},
+        {"Software\\Old", "Text", REG_SZ, std::string("plain\0", 6)},
+    });
+}
+
+// Only a file's value lines are kept for later reading: values in groups broken by comments, blank
+// lines and other keys, a key named twice and wrapped data all read back as written.
+TEST_F(RegistryTest, ReadsValuesKeptFromAnywhereInAFile) {
+    machine.AddReg("[HKEY_CURRENT_USER\\Software\\Split]\r\n\"A\"=\"1\"\r\n; a comment\r\n\"B\"=\"2\"\r\n"
+                   "\"Wrapped\"=hex:01,\\\r\n  02,\\\r\n  03\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Between]\r\n\"X\"=\"x\"\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Split]\r\n\"C\"=dword:00000003\r\n\"A\"=\"one\"\r\n");
+    ExpectUserValues({
+        {"Software\\Split", "A", REG_SZ, std::string("one\0", 4)},
+        {"Software\\Split", "B", REG_SZ, std::string("2\0", 2)},
+        {"Software\\Split", "Wrapped", REG_BINARY, std::string("\x01\x02\x03", 3)},
+        {"Software\\Split", "C", REG_DWORD, std::string("\x03\0\0\0", 4)},
+        {"Software\\Between", "X", REG_SZ, std::string("x\0", 2)},
+    });
 }
 
 // A file's key line holding a zero byte names no key the registry can hold: it and its values

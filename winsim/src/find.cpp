@@ -4,25 +4,14 @@
 
 #include <winsim/win32.h>
 
-#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
-#include <vector>
 
 namespace winsim {
 namespace {
-
-struct Search {
-    std::vector<WIN32_FIND_DATAA> entries;
-    size_t next = 0;
-};
-
-std::map<ULONG_PTR, Search>& Searches() {
-    static std::map<ULONG_PTR, Search> searches;
-    return searches;
-}
 
 // '*' matches any run of characters, '?' any one; both sides already upper-cased.
 bool Matches(const std::u32string& pattern, size_t p, const std::u32string& name, size_t n) {
@@ -60,6 +49,40 @@ bool Describe(const std::string& host, const std::string& name, WIN32_FIND_DATAA
     return true;
 }
 
+// An open search reads its folder as the caller advances, so a large folder costs one entry at a
+// time. Entries come in the host's order, "." and ".." first.
+struct Search {
+    std::string folder;  // host path with its closing slash
+    std::u32string pattern;
+    DIR* dir = nullptr;
+    int dots = 0;  // how many of "." and ".." were offered
+
+    ~Search() {
+        if (dir) closedir(dir);
+    }
+
+    bool Advance(WIN32_FIND_DATAA& data) {
+        while (dots < 2) {
+            std::string name = dots++ == 0 ? "." : "..";
+            if (Offer(name, data)) return true;
+        }
+        while (dirent* entry = dir ? readdir(dir) : nullptr) {
+            std::string name = entry->d_name;
+            if (name != "." && name != ".." && Offer(name, data)) return true;
+        }
+        return false;
+    }
+
+    bool Offer(const std::string& name, WIN32_FIND_DATAA& data) const {
+        return Matches(pattern, 0, DecodeUtf8(FoldCase(name)), 0) && Describe(folder + name, name, data);
+    }
+};
+
+std::map<ULONG_PTR, std::unique_ptr<Search>>& Searches() {
+    static std::map<ULONG_PTR, std::unique_ptr<Search>> searches;
+    return searches;
+}
+
 }  // namespace
 }  // namespace winsim
 
@@ -89,34 +112,18 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         return INVALID_HANDLE_VALUE;
     }
 
-    // Entries in the order Windows lists a folder: by name without case; "." and ".." lead,
-    // except at a drive's root which has neither.
-    bool driveRoot = hostFolder == "/" || hostFolder == MachineFolder() + "/drive_c";
-    std::vector<std::pair<std::string, std::string>> names;  // folded, actual
-    if (DIR* dir = opendir(hostFolder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (driveRoot && (name == "." || name == "..")) continue;
-            names.emplace_back(FoldCase(name), name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    Search search;
-    for (const auto& name : names) {
-        WIN32_FIND_DATAA data;
-        std::string host = hostFolder;
-        if (host.back() != '/') host += '/';
-        host += name.second;
-        if (Matches(pattern, 0, DecodeUtf8(name.first), 0) && Describe(host, name.second, data))
-            search.entries.push_back(data);
-    }
-    if (search.entries.empty()) {
+    auto search = std::make_unique<Search>();
+    search->folder = hostFolder;
+    if (search->folder.back() != '/') search->folder += '/';
+    search->pattern = std::move(pattern);
+    // A drive's root has no "." and "..".
+    search->dots = hostFolder == "/" || hostFolder == MachineFolder() + "/drive_c" ? 2 : 0;
+    search->dir = opendir(hostFolder.c_str());
+    if (!search->dir) search->dots = 2;  // an unreadable folder lists nothing
+    if (!search->Advance(*lpFindFileData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    *lpFindFileData = search.entries[0];
-    search.next = 1;
     static ULONG_PTR nextHandle = 0x2000;
     nextHandle += 4;
     Searches()[nextHandle] = std::move(search);
@@ -129,12 +136,13 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
         SetLastError(it == Searches().end() ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Search& search = it->second;
-    if (search.next >= search.entries.size()) {
+    // The caller's data stays as it was when nothing follows.
+    WIN32_FIND_DATAA data;
+    if (!it->second->Advance(data)) {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    *lpFindFileData = search.entries[search.next++];
+    *lpFindFileData = data;
     return TRUE;
 }
 

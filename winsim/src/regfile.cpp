@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -33,21 +34,32 @@ std::string DecodeFile(std::string bytes) {
     return AnsiToUtf8(bytes);
 }
 
-using Lines = std::vector<std::string_view>;
+// The text's lines one at a time, each without its line break; read as they are needed, so a
+// large file costs no list of its lines.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_rest(text) {}
 
-// Views of the text's lines, each without its line break.
-Lines SplitLines(std::string_view text) {
-    Lines lines;
-    std::string_view rest = text;
-    for (;;) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
+    bool Next(std::string_view& line) {
+        if (m_done) return false;
+        size_t end = m_rest.find('\n');
+        line = m_rest.substr(0, end);
+        if (end == std::string_view::npos)
+            m_done = true;
+        else
+            m_rest.remove_prefix(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) return lines;
-        rest.remove_prefix(end + 1);
+        ++m_number;
+        return true;
     }
-}
+    // The number of the line last read, from 1.
+    size_t Number() const { return m_number; }
+
+private:
+    std::string_view m_rest;
+    bool m_done = false;
+    size_t m_number = 0;
+};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -73,7 +85,7 @@ RegNode* Child(RegNode* node, const std::string& part, bool create, std::string*
         auto child = std::make_unique<RegNode>();
         child->name = part;
         it = node->children.emplace_hint(it, folded, std::move(child));
-        node->orderedValid = false;
+        node->ordered.reset();
     }
     if (leaf) *leaf = std::move(folded);
     return it->second.get();
@@ -199,19 +211,19 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
 
 namespace {
 
-// The value entry at lines[i] ("name"=data or @=data; binary data goes on over following lines
-// after a trailing backslash); i ends at its last line. False for a line that is no value entry.
-bool ReadEntry(const Lines& lines, size_t& i, std::string* name, std::string* data) {
-    std::string_view line = TrimLeft(lines[i]);
+// The value entry on line ("name"=data or @=data; binary data goes on over following lines after
+// a trailing backslash); line ends as its last line. False for a line that is no value entry.
+bool ReadEntry(LineReader& lines, std::string_view& line, std::string* name, std::string* data) {
+    std::string_view text = TrimLeft(line);
     size_t pos = 0;
-    if (line.empty() || line[0] == ';' || line[0] == '[') return false;
-    if (line[0] == '@') {
+    if (text.empty() || text[0] == ';' || text[0] == '[') return false;
+    if (text[0] == '@') {
         pos = 1;
         if (name) name->clear();
-    } else if (line[0] != '"' || !ParseQuoted(line, pos, name)) {
+    } else if (text[0] != '"' || !ParseQuoted(text, pos, name)) {
         return false;
     }
-    std::string_view rest = TrimLeft(line.substr(pos));
+    std::string_view rest = TrimLeft(text.substr(pos));
     if (rest.empty() || rest[0] != '=') return false;
     std::string_view first = TrimRight(TrimLeft(rest.substr(1)));
     if (first.empty() || first[0] == '"' || first.back() != '\\') {
@@ -219,39 +231,57 @@ bool ReadEntry(const Lines& lines, size_t& i, std::string* name, std::string* da
         return true;
     }
     std::string joined(first);
-    while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size())
-        joined = joined.substr(0, joined.size() - 1) + std::string(TrimRight(TrimLeft(lines[++i])));
+    while (!joined.empty() && joined.back() == '\\' && lines.Next(line))
+        joined = joined.substr(0, joined.size() - 1) + std::string(TrimRight(TrimLeft(line)));
     if (data) *data = std::move(joined);
     return true;
 }
 
 }  // namespace
 
+RegText::RegText(const std::string& text)
+    : m_data(static_cast<char*>(std::malloc(text.size() + 1))), m_size(m_data ? text.size() : 0) {
+    if (m_data) std::memcpy(m_data, text.data(), text.size());
+}
+
+RegText::~RegText() { std::free(m_data); }
+
+void RegText::Shrink(size_t size) {
+    if (size >= m_size) return;
+    // Shrinking keeps what is kept; should the block move, offsets still hold.
+    if (void* shrunk = std::realloc(m_data, size + 1)) m_data = static_cast<char*>(shrunk);
+    m_size = size;
+}
+
 std::map<std::string, RegValue>& Values(RegNode& node) {
+    if (!node.values) node.values = std::make_unique<std::map<std::string, RegValue>>();
     for (const PendingValues& pending : node.pending) {
-        Lines lines = SplitLines(pending.text);
-        for (size_t i = 0; i < lines.size(); ++i) {
+        LineReader lines(std::string_view(pending.text->Data() + pending.offset, pending.size));
+        std::string_view line;
+        while (lines.Next(line)) {
             std::string name, data;
-            if (!ReadEntry(lines, i, &name, &data)) continue;
+            if (!ReadEntry(lines, line, &name, &data)) continue;
             std::string key = FoldCase(name);
             RegValue value;
             if (data == "-")
-                node.values.erase(key);
+                node.values->erase(key);
             else if (ParseData(data, pending.unicodeFile, value))
-                node.values[key] = value;
+                (*node.values)[key] = value;
         }
     }
     node.pending.clear();
-    return node.values;
+    return *node.values;
 }
 
 void ApplyRegFile(std::string bytes, RegTree& tree) {
-    auto text = std::make_unique<std::string>(DecodeFile(std::move(bytes)));
-    Lines lines = SplitLines(*text);
-    size_t i = 0;
-    while (i < lines.size() && TrimRight(TrimLeft(lines[i])).empty()) ++i;
-    if (i == lines.size()) return;
-    std::string_view header = TrimRight(TrimLeft(lines[i]));
+    auto text = std::make_unique<RegText>(DecodeFile(std::move(bytes)));
+    if (!text->Data()) return;
+    LineReader lines(std::string_view(text->Data(), text->Size()));
+    std::string_view header;
+    do
+        if (!lines.Next(header)) return;
+    while (TrimRight(TrimLeft(header)).empty());
+    header = TrimRight(TrimLeft(header));
     bool unicodeFile = header == "Windows Registry Editor Version 5.00";
     if (!unicodeFile && header != "REGEDIT4") return;
 
@@ -260,9 +290,18 @@ void ApplyRegFile(std::string bytes, RegTree& tree) {
     // Keys of one parent usually follow each other: their parent is looked up once.
     std::string parentPath;
     RegNode* parentNode = nullptr;
-    bool textUsed = false;
-    for (++i; i < lines.size(); ++i) {
-        std::string_view line = TrimLeft(lines[i]);
+    // Value lines are moved to the front as they are read (never past what is still to be read);
+    // the rest of the text is given back at the end.
+    size_t kept = 0;
+    const char* currentEndPtr = nullptr;  // where current's latest entry ended
+    auto keep = [&](const char* from, const char* to) {
+        size_t n = static_cast<size_t>(to - from);
+        std::memmove(text->Data() + kept, from, n);
+        kept += n;
+    };
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        std::string_view line = TrimLeft(raw);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
@@ -275,7 +314,7 @@ void ApplyRegFile(std::string bytes, RegTree& tree) {
                 std::string leaf;
                 if (Walk(tree, path.substr(1), false, &parent, &leaf) && parent) {
                     parent->children.erase(leaf);
-                    parent->orderedValid = false;
+                    parent->ordered.reset();
                 }
                 parentNode = nullptr;
                 continue;
@@ -292,22 +331,27 @@ void ApplyRegFile(std::string bytes, RegTree& tree) {
             }
             continue;
         }
-        size_t first = i;
-        if (!ReadEntry(lines, i, nullptr, nullptr) || !current) continue;
+        const char* start = raw.data();
+        size_t first = lines.Number();
+        if (!ReadEntry(lines, raw, nullptr, nullptr) || !current) continue;
         // Values are parsed when the key's values are first read: most keys of a large registry
-        // are only listed. Entries on consecutive lines share one span of the text.
-        std::string_view entry(lines[first].data(),
-                               static_cast<size_t>(lines[i].data() + lines[i].size() - lines[first].data()));
-        if (!current->pending.empty() && currentEnd + 1 == first && current->pending.back().unicodeFile == unicodeFile) {
-            std::string_view& span = current->pending.back().text;
-            span = std::string_view(span.data(), static_cast<size_t>(entry.data() + entry.size() - span.data()));
+        // are only listed. Entries on consecutive lines share one span.
+        const char* end = raw.data() + raw.size();
+        PendingValues* last = current->pending.empty() ? nullptr : &current->pending.back();
+        if (last && last->text == text.get() && currentEnd + 1 == first) {
+            keep(currentEndPtr, end);
+            last->size = kept - last->offset;
         } else {
-            current->pending.push_back(PendingValues{entry, unicodeFile});
+            size_t offset = kept;
+            keep(start, end);
+            current->pending.push_back(PendingValues{text.get(), offset, kept - offset, unicodeFile});
         }
-        currentEnd = i;
-        textUsed = true;
+        currentEnd = lines.Number();
+        currentEndPtr = end;
     }
-    if (textUsed) tree.texts.push_back(std::move(text));
+    if (kept == 0) return;
+    text->Shrink(kept);
+    tree.texts.push_back(std::move(text));
 }
 
 }  // namespace winsim

@@ -199,13 +199,13 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
     if (!(key.access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     RegNode* node = Node(key);
     if (!node) return kErrorKeyDeleted;
-    if (!node->orderedValid) {
-        node->ordered.clear();
-        for (auto& child : node->children) node->ordered.push_back(child.second.get());
-        node->orderedValid = true;
+    if (!node->ordered) {
+        node->ordered = std::make_unique<std::vector<RegNode*>>();
+        node->ordered->reserve(node->children.size());
+        for (auto& child : node->children) node->ordered->push_back(child.second.get());
     }
-    if (dwIndex >= node->ordered.size()) return ERROR_NO_MORE_ITEMS;
-    std::string name = Utf8ToAnsi(node->ordered[dwIndex]->name);
+    if (dwIndex >= node->ordered->size()) return ERROR_NO_MORE_ITEMS;
+    std::string name = Utf8ToAnsi((*node->ordered)[dwIndex]->name);
     // Too small a buffer leaves the name, the length and the class untouched.
     if (name.size() >= *lpcchName) return ERROR_MORE_DATA;
     if (lpClass && lpcchClass && *lpcchClass < 1) return ERROR_MORE_DATA;

@@ -14,26 +14,50 @@ struct RegValue {
     std::string data;  // as Windows stores it: string types in UTF-16LE
 };
 
+// What a .reg file leaves for later: the lines of its values, moved together once the file is
+// read so that the rest of its text (key names, comments) need not be kept.
+class RegText {
+public:
+    explicit RegText(const std::string& text);
+    ~RegText();
+    RegText(const RegText&) = delete;
+    RegText& operator=(const RegText&) = delete;
+
+    char* Data() { return m_data; }
+    const char* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+    // Gives back the memory past the first size bytes.
+    void Shrink(size_t size);
+
+private:
+    char* m_data;
+    size_t m_size;
+};
+
 // Value lines of one key as read from a .reg file, not yet parsed.
 struct PendingValues {
-    std::string_view text;  // within RegTree::texts
+    const RegText* text = nullptr;
+    size_t offset = 0;
+    size_t size = 0;
     bool unicodeFile = false;
 };
 
 struct RegNode {
     std::string name;  // UTF-8, as written
     std::map<std::string, std::unique_ptr<RegNode>> children;  // by folded name, in Windows' order
-    std::map<std::string, RegValue> values;  // by folded name; "" is the default value; read through Values()
-    std::vector<PendingValues> pending;      // applied in order by Values()
-    std::vector<RegNode*> ordered;                              // children by index, built on first use
-    bool orderedValid = false;
+    std::vector<PendingValues> pending;  // applied in order by Values()
+    // Made when first needed, as most keys of a large registry are only listed: the values by
+    // folded name ("" is the default value; read through Values()), and the children by index
+    // (null again after a change).
+    std::unique_ptr<std::map<std::string, RegValue>> values;
+    std::unique_ptr<std::vector<RegNode*>> ordered;
 };
 
 enum RegRoot { RootLocalMachine, RootCurrentUser, RootCount };
 
 struct RegTree {
     RegNode roots[RootCount];
-    std::vector<std::unique_ptr<std::string>> texts;  // the decoded .reg files that pending values point into
+    std::vector<std::unique_ptr<RegText>> texts;  // what pending values point into
 };
 
 // The root that a .reg or access.txt name stands for, with the path below it that the name
