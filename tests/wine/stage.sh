@@ -149,17 +149,26 @@ cmd_install() {
     rm -rf "$machine"
     mkdir -p "$machine/registry"
     parts=()
-    local key i=0
+    local key i=0 missing=() try
     for key in "$uninstall\\$code" \
                "HKLM\\Software\\Classes\\Installer\\Products\\$packed" \
                "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\$packed" \
                "HKCU\\Software\\Microsoft\\Installer\\Products\\$packed"; do
       i=$((i + 1))
-      if wine reg export "$key" "$(windows_path "$STAGE/export-$i.reg")" /y >/dev/null 2>&1; then
-        parts+=("$STAGE/export-$i.reg")
-      fi
+      # reg.exe under Wine has been seen to fail once in a while; a key that must be there is tried again.
+      # The per-user key (the last) exists only for per-user installs: one try.
+      local tries=3
+      ((i == 4)) && tries=1
+      for ((try = 1; try <= tries; try++)); do
+        if wine reg export "$key" "$(windows_path "$STAGE/export-$i.reg")" /y >/dev/null 2>&1; then
+          parts+=("$STAGE/export-$i.reg")
+          break
+        fi
+        ((try < tries)) && sleep 1
+      done
+      [[ ${parts[-1]:-} == "$STAGE/export-$i.reg" ]] || ((i == 4)) || missing+=("$key")
     done
-    ((${#parts[@]} >= 3)) || die "$msi: the Installer registered fewer keys than expected"
+    ((${#parts[@]} >= 3)) || die "$msi: the Installer registered fewer keys than expected; not exported: ${missing[*]}"
     # One file: the header once, then every exported key; UTF-16LE as regedit writes it.
     {
       printf 'Windows Registry Editor Version 5.00\r\n'
