@@ -369,32 +369,37 @@ void CString::ReleaseBuffer(int nNewLength)
     SetLength(nNewLength);
 }
 
+namespace {
+
+// The one way every operator+ joins two pieces: a copy of the first with the second appended.
+template <typename First, typename Second>
+CString Joined(const First& first, const Second& second)
+{
+    CString result(first);
+    result += second;
+    return result;
+}
+
+}  // namespace
+
 CString operator+(const CString& a, const CString& b)
 {
-    CString result(a);
-    result += b;
-    return result;
+    return Joined(a, b);
 }
 
 CString operator+(const CString& a, LPCSTR b)
 {
-    CString result(a);
-    result += b;
-    return result;
+    return Joined(a, b);
 }
 
 CString operator+(LPCSTR a, const CString& b)
 {
-    CString result(a);
-    result += b;
-    return result;
+    return Joined(a, b);
 }
 
 CString operator+(const CString& a, char b)
 {
-    CString result(a);
-    result += b;
-    return result;
+    return Joined(a, b);
 }
 
 bool operator==(const CString& a, const CString& b)
