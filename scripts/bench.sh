@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+source tests/wine/lib.sh
+bash scripts/install-deps.sh >&2
 BUILD=$ROOT/build/bench
 WORK=$BUILD/machines
 REPS=${BENCH_REPS:-7}
@@ -25,19 +27,9 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target Update bench_baseline winsim_msiexec fixture_files >/dev/null
 FIXTURES=$BUILD/tests/fixtures
 
-# The Installer's registry form of a braced GUID: groups one to three reversed, the rest pairwise swapped.
-packed() {
-  local g=${1//[\{\}-]/} out="" i
-  g=${g^^}
-  rev8() { local s=$1 r="" j; for ((j = ${#s} - 1; j >= 0; j--)); do r+=${s:j:1}; done; printf '%s' "$r"; }
-  out+=$(rev8 "${g:0:8}")$(rev8 "${g:8:4}")$(rev8 "${g:12:4}")
-  for ((i = 16; i < 32; i += 2)); do out+=${g:i+1:1}${g:i:1}; done
-  printf '%s' "$out"
-}
-
 PACKAGE_CODE=$(msiinfo suminfo "$FIXTURES/product64.msi" | sed -n 's/^Revision number[^:]*: *//p')
-PRODUCT_PACKED=$(packed "$PRODUCT64")
-PACKAGE_PACKED=$(packed "$PACKAGE_CODE")
+PRODUCT_PACKED=$(packed_guid "$PRODUCT64")
+PACKAGE_PACKED=$(packed_guid "$PACKAGE_CODE")
 
 # The registry of a machine with the 64-bit product and n-1 other products in the uninstall list,
 # each with the values an installer writes there (UTF-8 regedit text).

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   msitools wixl libmsi-dev libgsf-1-dev libglib2.0-dev
   wine wine64 xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic locales icoutils
-  libxml2-utils jq
+  libxml2-utils jq time
 )
 
 missing=()

@@ -7,6 +7,7 @@ declare -A EDITION_CODES=([edition64]="{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}"
 # The Installer's packed form of a braced GUID.
 packed_guid() {
   local g=${1//[\{\}-]/} out="" i
+  g=${g^^}
   out+=$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")
   for ((i = 16; i < 32; i += 2)); do out+=${g:i+1:1}${g:i:1}; done
   echo "$out"
