@@ -33,10 +33,9 @@ for preset in windows-x86 windows-x64; do
   trap 'rm -rf "$work"' EXIT
 
   check "file type" "$type" "$(file -b "$exe" | sed 's/, [0-9]* sections$//')"
-  # Only the system's own libraries: the compiler's run time is linked in.
-  check "imports beyond the system libraries" "" \
-    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' |
-       grep -viE '^(advapi32|kernel32|msi|shell32|shlwapi|user32|msvcrt)\.dll$' | paste -sd ' ' || true)"
+  # Exactly the system's own libraries: the compiler's run time is linked in.
+  check "imported libraries" "ADVAPI32.dll KERNEL32.dll msi.dll msvcrt.dll SHELL32.dll SHLWAPI.dll USER32.dll" \
+    "$("$objdump" -p "$exe" | sed -n 's/^\tDLL Name: //p' | sort -f | paste -sd ' ')"
 
   wrestool -x --raw -t 24 -n 1 "$exe" >"$work/manifest.xml"
   m=$work/manifest.xml
