@@ -22,9 +22,9 @@ const unsigned char* Bytes(LPCSTR psz)
 // Whether the character at p is one of the characters of the separator set.
 bool IsSeparator(const unsigned char* p, const unsigned char* pSeparators)
 {
-    const size_t nLength = _mbclen(p);
-    for (const unsigned char* s = pSeparators; *s; s = _mbsinc(s)) {
-        if (_mbclen(s) == nLength && s[0] == p[0] && (nLength == 1 || s[1] == p[1]))
+    const ptrdiff_t nLength = AfxNextChar(p) - p;
+    for (const unsigned char* s = pSeparators; *s; s = AfxNextChar(s)) {
+        if (AfxNextChar(s) - s == nLength && s[0] == p[0] && (nLength == 1 || s[1] == p[1]))
             return true;
     }
     return false;
@@ -98,12 +98,12 @@ void SplitString(const CString& strSource, const CString& strSeparators, std::ve
     const unsigned char* p = Bytes(strSource);
     for (;;) {
         while (*p && IsSeparator(p, pSeparators))
-            p = _mbsinc(p);
+            p = AfxNextChar(p);
         if (!*p)
             return;
         const unsigned char* pStart = p;
         while (*p && !IsSeparator(p, pSeparators))
-            p = _mbsinc(p);
+            p = AfxNextChar(p);
         parts.push_back(CString(reinterpret_cast<LPCSTR>(pStart), static_cast<int>(p - pStart)));
     }
 }

@@ -9,7 +9,7 @@ CString GetPatternFolder(LPCSTR pszPattern)
 {
     const unsigned char* pStart = reinterpret_cast<const unsigned char*>(pszPattern);
     const unsigned char* pAfterLast = pStart;
-    for (const unsigned char* p = pStart; *p; p = _mbsinc(p)) {
+    for (const unsigned char* p = pStart; *p; p = AfxNextChar(p)) {
         if (*p == '\\' || *p == '/' || *p == ':')
             pAfterLast = p + 1;
     }

@@ -315,7 +315,7 @@ int CString::Remove(char ch)
     const unsigned char* pSource = pStart;
     unsigned char* pDest = pStart;
     while (*pSource) {
-        const unsigned char* pNext = _mbsinc(pSource);
+        const unsigned char* pNext = AfxNextChar(pSource);
         if (pNext - pSource != 1 || *pSource != static_cast<unsigned char>(ch)) {
             while (pSource < pNext)
                 *pDest++ = *pSource++;
@@ -367,6 +367,11 @@ void CString::ReleaseBuffer(int nNewLength)
     if (nNewLength > m_pData->nCapacity)
         nNewLength = m_pData->nCapacity;
     SetLength(nNewLength);
+}
+
+const unsigned char* AfxNextChar(const unsigned char* p)
+{
+    return p + ((_ismbblead(p[0]) && p[1] != 0) ? 2 : 1);
 }
 
 namespace {

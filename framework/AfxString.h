@@ -68,6 +68,11 @@ private:
     void Append(LPCSTR pch, int nLength);
 };
 
+// The character after the one at p. A double-byte character is stepped over whole, but a lead byte
+// right before the terminating zero counts alone, so a walk never passes the zero, whatever the
+// run time's own stepping does with such ill-formed text.
+const unsigned char* AfxNextChar(const unsigned char* p);
+
 CString operator+(const CString& a, const CString& b);
 CString operator+(const CString& a, LPCSTR b);
 CString operator+(LPCSTR a, const CString& b);

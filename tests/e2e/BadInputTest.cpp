@@ -285,7 +285,8 @@ const Case kCases[] = {
                                                    "\"Version\"=dword:011e0000"));
      },
      [](const Media&) { return NoProductEnd(kTitle); }, nullptr},
-    // A version that is not four bytes long cannot be read as one: no version, so the patch goes on.
+    // The version is read into four bytes: two fill the low bytes only (0xFFFF, below BuildVer) and eight
+    // cannot be read at all (no version). Either way the patch goes on.
     {"TwoByteVersion",
      [](TestMachine&, Media& media) {
          media.ReplaceRegistry(ProductRegistration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\"",

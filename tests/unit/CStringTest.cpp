@@ -251,3 +251,26 @@ TEST_F(CStringTest, FormatGrowsToTheWholeResult)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CStringTest, NextCharStepsOverDoubleByteCharactersButNeverPastTheEnd)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int step;
+    };
+    const Case cases[] = {
+        {"single byte", "A\x83\x5C", 1},
+        {"double byte", "\x83\x5C" "A", 2},
+        {"lead byte before the zero", "\x83", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(c.text);
+        EXPECT_EQ(c.step, AfxNextChar(p) - p);
+    }
+}
+
+}  // namespace
