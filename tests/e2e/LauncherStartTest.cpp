@@ -23,14 +23,6 @@ std::string Entry(const std::string& software, const char* pszCode)
            "]\n\"DisplayName\"=\"x\"\n\n";
 }
 
-std::string ReadHostFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Puts the program in C:\Media with Install.dat beside it in both edition folders; returns the program.
 std::string PrepareMedia(TestMachine& machine)
 {

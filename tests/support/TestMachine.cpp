@@ -84,6 +84,11 @@ std::vector<std::map<std::string, std::string>> ReadJsonLines(const std::string&
 
 }  // namespace
 
+std::string ReadHostFile(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TestMachine::TestMachine() {
     std::string pattern = (fs::temp_directory_path() / "winsim-test-XXXXXX").string();
     if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a machine folder");

@@ -52,3 +52,6 @@ private:
     int m_regFiles = 0;
     std::vector<std::pair<std::string, std::string>> m_config;
 };
+
+// The whole content of a host file; empty when it cannot be read.
+std::string ReadHostFile(const std::string& hostPath);

@@ -23,14 +23,6 @@ std::vector<std::string> Strings(const std::vector<CString>& parts)
     return out;
 }
 
-std::string ReadHostFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST(AddTrailingBackslashTest, AppendsOneWhenTheLastByteIsNoBackslash)
 {
     const struct {

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string HostText(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(FilesTest, TempFileNameCreatesUniqueEmptyFiles) {
     TestMachine machine;
     machine.MakeDir("C:\\Work\\ソ");
@@ -103,8 +98,8 @@ TEST(FilesTest, CopyAndDeleteKeepWindowsRules) {
         EXPECT_EQ(step.result, result);
         EXPECT_EQ(step.error, GetLastError());
     }
-    EXPECT_EQ("new", HostText(machine.HostPath("C:\\Data\\old.dat")));
-    EXPECT_EQ("locked", HostText(machine.HostPath("C:\\Data\\locked.dat")));
+    EXPECT_EQ("new", ReadHostFile(machine.HostPath("C:\\Data\\old.dat")));
+    EXPECT_EQ("locked", ReadHostFile(machine.HostPath("C:\\Data\\locked.dat")));
     EXPECT_FALSE(fs::exists(machine.HostPath("C:\\Data\\fresh.dat")));
     EXPECT_TRUE(fs::exists(machine.HostPath("C:\\Data\\Folder")));
 }
