@@ -3,7 +3,8 @@
 # under wine64 on the Wine stage. Both start from the same machine state, the registry that Wine's own
 # msiexec wrote when it installed the editions. Both runs must show the same message boxes, make the same
 # installer calls and leave the same temp folder, once paths, time stamps and temporary names are
-# normalised; and what they did must be what the table expects.
+# normalised; and what they did must be what the table expects, and where tests/scenarios/expected/<name>.txt
+# exists, exactly the description it holds.
 #   tests/scenarios/run.sh [--native DIR] [--windows DIR] [--work DIR] [--artifacts DIR] [NAME...]
 # Screenshots of the boxes shown under Wine go to ARTIFACTS/<scenario>/box-N.png.
 set -euo pipefail
@@ -23,6 +24,7 @@ done
 source "$root/tests/wine/lib.sh"
 stage_sh=$root/tests/wine/stage.sh
 table=$root/tests/scenarios/scenarios.tsv
+expected=$root/tests/scenarios/expected
 start=$SECONDS
 
 die() { echo "scenarios: $*" >&2; exit 1; }
@@ -220,13 +222,18 @@ while IFS=$'\t' read -r -u 3 name installed settings media state folder args ans
   done
   differences=$(diff -u --label winsim --label wine "$work/compare/$name.winsim" "$work/compare/$name.wine" || true)
   got=$(summary "$work/compare/$name.winsim")
-  if [[ -z $differences && $got == "$expect" ]]; then
+  unexpected=""
+  if [[ -f $expected/$name.txt ]]; then
+    unexpected=$(diff -u --label expected --label winsim "$expected/$name.txt" "$work/compare/$name.winsim" || true)
+  fi
+  if [[ -z $differences && -z $unexpected && $got == "$expect" ]]; then
     echo "agree   $name (Wine run $((SECONDS - wine_start)) s)"
     passed=$((passed + 1))
   else
     echo "DIFFER  $name"
     [[ -n $differences ]] && sed 's/^/    /' <<<"$differences"
     [[ $got != "$expect" ]] && echo "    the table expects: $expect" && echo "    winsim gave:       $got"
+    [[ -n $unexpected ]] && echo "    not the expected description:" && sed 's/^/    /' <<<"$unexpected"
     failed=$((failed + 1))
   fi
   [[ $note != - ]] && echo "    note: $note"
