@@ -1,9 +1,10 @@
 #!/bin/bash
 # Runs every scenario of scenarios.tsv twice: the native Update on winsim, and the Windows Update.exe
 # under wine64 on the Wine stage. Both start from the same machine state, the registry that Wine's own
-# msiexec wrote when it installed the editions. Both runs must show the same message boxes, make the same
+# msiexec wrote when it installed the products. Both runs must show the same message boxes, make the same
 # installer calls and leave the same temp folder, once paths, time stamps and temporary names are
-# normalised; and what they did must be what the table expects.
+# normalised; and what they did must be what the table expects, and where tests/scenarios/expected/<name>.txt
+# exists, exactly the description it holds.
 #   tests/scenarios/run.sh [--native DIR] [--windows DIR] [--work DIR] [--artifacts DIR] [NAME...]
 # Screenshots of the boxes shown under Wine go to ARTIFACTS/<scenario>/box-N.png.
 set -euo pipefail
@@ -23,6 +24,7 @@ done
 source "$root/tests/wine/lib.sh"
 stage_sh=$root/tests/wine/stage.sh
 table=$root/tests/scenarios/scenarios.tsv
+expected=$root/tests/scenarios/expected
 start=$SECONDS
 
 die() { echo "scenarios: $*" >&2; exit 1; }
@@ -36,15 +38,41 @@ cache_atom() { sed -n 's/^UPDATE_INSTALLER_ATOM:[A-Z]*=//p' "$1/CMakeCache.txt";
 atom=$(cache_atom "$windows")
 [[ -n $atom && $atom == "$(cache_atom "$native")" ]] || die "the two builds name different installer atoms"
 
-echo "== stage: prefix and editions installed by Wine's msiexec (at $((SECONDS - start)) s)"
+# The table's rows that were asked for, comments and the header left out.
+selected_rows() {
+  local line name
+  while IFS= read -r line; do
+    name=${line%%$'\t'*}
+    [[ -z $name || $name == \#* || $name == name ]] && continue
+    if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then continue; fi
+    printf '%s\n' "$line"
+  done <"$table"
+}
+
+# The packages behind the items of the installed column: the editions, and the prerequisite installed from
+# the media's own package (ifc) or from another build of it with the same product code (ifc-other).
+declare -A item_package=([64]=$work/packages/edition64.msi [32]=$work/packages/edition32.msi
+                         [ifc]=$fixtures/ifcsvrr300_setup_1008_jp.msi [ifc-other]=$fixtures/ifcsvrr300-rebuild.msi)
+machine_of() { # item
+  [[ -v item_package[$1] ]] || die "unknown installed item $1"
+  echo "$work/machines/$(basename "${item_package[$1]}" .msi)"
+}
+installed_items() { [[ $1 == - ]] || tr + '\n' <<<"$1"; }
+
+echo "== stage: prefix and products installed by Wine's msiexec (at $((SECONDS - start)) s)"
 cmake -S "$root/tests/wine/tools" -B "$work/tools" --toolchain "$root/cmake/mingw-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build "$work/tools" -j"$(nproc)" >/dev/null
 trap 'bash "$stage_sh" stop --stage "$work/stage"' EXIT
 bash "$stage_sh" prepare --stage "$work/stage" --tools "$work/tools"
 build_editions "$work/packages" >/dev/null
-bash "$stage_sh" install --stage "$work/stage" --out "$work/machines" "$work/packages/edition64.msi" \
-  "$work/packages/edition32.msi"
+# The editions always; the prerequisite only for the rows that have it installed.
+packages=("${item_package[64]}" "${item_package[32]}")
+while read -r item; do
+  machine_of "$item" >/dev/null
+  if [[ $item == ifc* ]]; then packages+=("${item_package[$item]}"); fi
+done < <(selected_rows | cut -f2 | while read -r cell; do installed_items "$cell"; done | sort -u)
+bash "$stage_sh" install --stage "$work/stage" --out "$work/machines" "${packages[@]}"
 declare -A registered_package
 for bits in 64 32; do
   registered_package[$bits]=$(reg_text "$work/machines/edition$bits/registry/edition$bits.reg" |
@@ -156,11 +184,11 @@ summary() {
 arguments() { xargs printf '%s\n' <<<"$1"; }
 
 run_winsim() { # name dir installed folder args answers atom?
-  local side=$work/winsim/$1 machine edition
+  local side=$work/winsim/$1 machine item
   rm -rf "$side"
   machine=$side/machine
   mkdir -p "$machine" "$side/out"
-  [[ $3 != - ]] && for edition in ${3//+/ }; do cp -a "$work/machines/edition$edition/." "$machine/"; done
+  for item in $(installed_items "$3"); do cp -a "$(machine_of "$item")/." "$machine/"; done
   cp -a "$2/state/." "$machine/"
   [[ $7 == yes ]] && printf '[machine]\nAtoms=%s\n' "$atom" >"$machine/machine.ini"
   local temp=$machine/drive_c/Users/user/AppData/Local/Temp media=$side/runs/$4
@@ -183,8 +211,8 @@ run_winsim() { # name dir installed folder args answers atom?
 }
 
 run_wine() { # name dir installed folder args answers atom?
-  local out=$work/wine/$1 options=() edition
-  [[ $3 != - ]] && for edition in ${3//+/ }; do options+=(--machine "$work/machines/edition$edition"); done
+  local out=$work/wine/$1 options=() item
+  for item in $(installed_items "$3"); do options+=(--machine "$(machine_of "$item")"); done
   local arg
   [[ $5 != - ]] && while IFS= read -r arg; do options+=(--arg "$arg"); done < <(arguments "$5")
   [[ -n $6 ]] && options+=(--answers "$6")
@@ -198,8 +226,6 @@ run_wine() { # name dir installed folder args answers atom?
 
 passed=0 failed=0
 while IFS=$'\t' read -r -u 3 name installed settings media state folder args answers expect note; do
-  [[ -z $name || $name == \#* || $name == name ]] && continue
-  if ((${#only[@]})) && [[ " ${only[*]} " != *" $name "* ]]; then continue; fi
   dir=$work/cases/$name
   prepare_case "$dir" "$installed" "$settings" "$media" "$state"
   has_atom=no
@@ -220,17 +246,22 @@ while IFS=$'\t' read -r -u 3 name installed settings media state folder args ans
   done
   differences=$(diff -u --label winsim --label wine "$work/compare/$name.winsim" "$work/compare/$name.wine" || true)
   got=$(summary "$work/compare/$name.winsim")
-  if [[ -z $differences && $got == "$expect" ]]; then
+  unexpected=""
+  if [[ -f $expected/$name.txt ]]; then
+    unexpected=$(diff -u --label expected --label winsim "$expected/$name.txt" "$work/compare/$name.winsim" || true)
+  fi
+  if [[ -z $differences && -z $unexpected && $got == "$expect" ]]; then
     echo "agree   $name (Wine run $((SECONDS - wine_start)) s)"
     passed=$((passed + 1))
   else
     echo "DIFFER  $name"
     [[ -n $differences ]] && sed 's/^/    /' <<<"$differences"
     [[ $got != "$expect" ]] && echo "    the table expects: $expect" && echo "    winsim gave:       $got"
+    [[ -n $unexpected ]] && echo "    not the expected description:" && sed 's/^/    /' <<<"$unexpected"
     failed=$((failed + 1))
   fi
   [[ $note != - ]] && echo "    note: $note"
-done 3<"$table"
+done 3< <(selected_rows)
 
 echo "Scenarios run in $((SECONDS - start)) s; screenshots in $artifacts"
 echo "$passed passed, $failed failed"
