@@ -62,29 +62,15 @@ BOOL CFileFind::FindNextFile()
     return TRUE;
 }
 
-CString CFileFind::GetFileName() const
-{
-    return m_bHaveFound ? CString(m_found.cFileName) : CString();
-}
-
 CString CFileFind::GetFilePath() const
 {
     return m_bHaveFound ? m_strRoot + m_found.cFileName : CString();
 }
 
-CString CFileFind::GetRoot() const
-{
-    return m_strRoot;
-}
-
 BOOL CFileFind::IsDots() const
 {
-    return IsDirectory() && (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
-}
-
-BOOL CFileFind::IsDirectory() const
-{
-    return MatchesMask(FILE_ATTRIBUTE_DIRECTORY);
+    return MatchesMask(FILE_ATTRIBUTE_DIRECTORY) &&
+           (std::strcmp(m_found.cFileName, ".") == 0 || std::strcmp(m_found.cFileName, "..") == 0);
 }
 
 BOOL CFileFind::MatchesMask(DWORD dwMask) const

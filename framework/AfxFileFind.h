@@ -14,11 +14,8 @@ public:
     virtual BOOL FindNextFile();
     void Close();
 
-    CString GetFileName() const;
     CString GetFilePath() const;  // the pattern's folder joined with the file name
-    CString GetRoot() const;
     BOOL IsDots() const;
-    BOOL IsDirectory() const;
     BOOL MatchesMask(DWORD dwMask) const;
 
 private:

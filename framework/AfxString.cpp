@@ -1,7 +1,7 @@
 #include "AfxString.h"
 
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,7 +9,6 @@
 struct CString::Data {
     int nRefs;
     int nLength;
-    int nCapacity;
     char* Chars() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -31,14 +30,14 @@ int Sign(int n)
 
 }  // namespace
 
-CString::Data* CString::NewData(int nCapacity)
+// A buffer of its own for nLength bytes, the terminating zero already in place.
+CString::Data* CString::NewData(int nLength)
 {
-    void* p = ::operator new(sizeof(CString::Data) + static_cast<size_t>(nCapacity) + 1);
+    void* p = ::operator new(sizeof(CString::Data) + static_cast<size_t>(nLength) + 1);
     CString::Data* pData = static_cast<CString::Data*>(p);
     pData->nRefs = 1;
-    pData->nLength = 0;
-    pData->nCapacity = nCapacity;
-    pData->Chars()[0] = '\0';
+    pData->nLength = nLength;
+    pData->Chars()[nLength] = '\0';
     return pData;
 }
 
@@ -62,15 +61,6 @@ CString::CString(LPCSTR pch, int nLength) : m_pData(nullptr)
         Assign(pch, nLength);
 }
 
-CString::CString(char ch, int nRepeat) : m_pData(nullptr)
-{
-    if (nRepeat > 0) {
-        MakeUnique(nRepeat);
-        std::memset(m_pData->Chars(), ch, static_cast<size_t>(nRepeat));
-        SetLength(nRepeat);
-    }
-}
-
 CString::~CString()
 {
     Release();
@@ -83,18 +73,13 @@ void CString::Release()
     m_pData = nullptr;
 }
 
-// Gives this string a buffer of its own with room for nCapacity bytes, keeping the text.
-void CString::MakeUnique(int nCapacity)
+// Copy on write: gives this string a buffer of its own before it is changed in place.
+void CString::MakeUnique()
 {
-    const int nLength = GetLength();
-    if (nCapacity < nLength)
-        nCapacity = nLength;
-    if (m_pData && m_pData->nRefs == 1 && m_pData->nCapacity >= nCapacity)
+    if (!m_pData || m_pData->nRefs == 1)
         return;
-    Data* pNew = NewData(nCapacity);
-    if (nLength > 0)
-        std::memcpy(pNew->Chars(), m_pData->Chars(), static_cast<size_t>(nLength) + 1);
-    pNew->nLength = nLength;
+    Data* pNew = NewData(m_pData->nLength);
+    std::memcpy(pNew->Chars(), m_pData->Chars(), static_cast<size_t>(m_pData->nLength));
     Release();
     m_pData = pNew;
 }
@@ -110,8 +95,6 @@ void CString::Assign(LPCSTR pch, int nLength)
 {
     Data* pNew = NewData(nLength);
     std::memcpy(pNew->Chars(), pch, static_cast<size_t>(nLength));
-    pNew->nLength = nLength;
-    pNew->Chars()[nLength] = '\0';
     Release();
     m_pData = pNew;
 }
@@ -121,12 +104,10 @@ void CString::Append(LPCSTR pch, int nLength)
     if (nLength <= 0)
         return;
     const int nOld = GetLength();
-    Data* pNew = NewData(nOld + nLength > 2 * nOld ? nOld + nLength : 2 * nOld);
+    Data* pNew = NewData(nOld + nLength);
     if (nOld > 0)
         std::memcpy(pNew->Chars(), m_pData->Chars(), static_cast<size_t>(nOld));
     std::memcpy(pNew->Chars() + nOld, pch, static_cast<size_t>(nLength));
-    pNew->nLength = nOld + nLength;
-    pNew->Chars()[nOld + nLength] = '\0';
     Release();
     m_pData = pNew;
 }
@@ -148,12 +129,6 @@ CString& CString::operator=(LPCSTR psz)
         Empty();
     else
         Assign(psz, static_cast<int>(std::strlen(psz)));
-    return *this;
-}
-
-CString& CString::operator=(char ch)
-{
-    Assign(&ch, 1);
     return *this;
 }
 
@@ -193,14 +168,9 @@ void CString::Empty()
     Release();
 }
 
-char CString::GetAt(int nIndex) const
-{
-    return nIndex >= 0 && nIndex < GetLength() ? m_pData->Chars()[nIndex] : '\0';
-}
-
 char CString::operator[](int nIndex) const
 {
-    return GetAt(nIndex);
+    return nIndex >= 0 && nIndex < GetLength() ? m_pData->Chars()[nIndex] : '\0';
 }
 
 CString::operator LPCSTR() const
@@ -249,55 +219,13 @@ CString CString::Left(int nCount) const
     return Mid(0, nCount);
 }
 
-CString CString::Right(int nCount) const
-{
-    const int nLength = GetLength();
-    if (nCount > nLength)
-        nCount = nLength;
-    return Mid(nLength - (nCount < 0 ? 0 : nCount));
-}
-
 CString& CString::MakeUpper()
 {
     if (!IsEmpty()) {
-        MakeUnique(GetLength());
+        MakeUnique();
         _mbsupr(Bytes(m_pData->Chars()));
     }
     return *this;
-}
-
-CString& CString::MakeLower()
-{
-    if (!IsEmpty()) {
-        MakeUnique(GetLength());
-        _mbslwr(Bytes(m_pData->Chars()));
-    }
-    return *this;
-}
-
-CString& CString::MakeReverse()
-{
-    if (!IsEmpty()) {
-        MakeUnique(GetLength());
-        _mbsrev(Bytes(m_pData->Chars()));
-    }
-    return *this;
-}
-
-int CString::Find(char ch, int nStart) const
-{
-    if (nStart < 0 || nStart >= GetLength())
-        return -1;
-    const unsigned char* pFound = _mbschr(Bytes(GetString() + nStart), static_cast<unsigned char>(ch));
-    return pFound ? static_cast<int>(pFound - Bytes(GetString())) : -1;
-}
-
-int CString::Find(LPCSTR pszSub, int nStart) const
-{
-    if (!pszSub || nStart < 0 || nStart > GetLength())
-        return -1;
-    const unsigned char* pFound = _mbsstr(Bytes(GetString() + nStart), Bytes(pszSub));
-    return pFound ? static_cast<int>(pFound - Bytes(GetString())) : -1;
 }
 
 int CString::ReverseFind(char ch) const
@@ -310,7 +238,7 @@ int CString::Remove(char ch)
 {
     if (IsEmpty())
         return 0;
-    MakeUnique(GetLength());
+    MakeUnique();
     unsigned char* pStart = Bytes(m_pData->Chars());
     const unsigned char* pSource = pStart;
     unsigned char* pDest = pStart;
@@ -327,46 +255,23 @@ int CString::Remove(char ch)
     return nRemoved;
 }
 
+// Measures first, then formats into a buffer of exactly that size; the arguments may be this string.
 void CString::Format(LPCSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    FormatV(pszFormat, args);
+    const int nLength = std::vsnprintf(nullptr, 0, pszFormat, args);
     va_end(args);
-}
-
-void CString::FormatV(LPCSTR pszFormat, va_list args)
-{
-    va_list argsCopy;
-    va_copy(argsCopy, args);
-    const int nLength = std::vsnprintf(nullptr, 0, pszFormat, argsCopy);
-    va_end(argsCopy);
     if (nLength <= 0) {
         Empty();
         return;
     }
     Data* pNew = NewData(nLength);
+    va_start(args, pszFormat);
     std::vsnprintf(pNew->Chars(), static_cast<size_t>(nLength) + 1, pszFormat, args);
-    pNew->nLength = nLength;
+    va_end(args);
     Release();
     m_pData = pNew;
-}
-
-LPSTR CString::GetBuffer(int nMinBufLength)
-{
-    MakeUnique(nMinBufLength < 0 ? 0 : nMinBufLength);
-    return m_pData->Chars();
-}
-
-void CString::ReleaseBuffer(int nNewLength)
-{
-    if (!m_pData)
-        return;
-    if (nNewLength < 0)
-        nNewLength = static_cast<int>(std::strlen(m_pData->Chars()));
-    if (nNewLength > m_pData->nCapacity)
-        nNewLength = m_pData->nCapacity;
-    SetLength(nNewLength);
 }
 
 const unsigned char* AfxNextChar(const unsigned char* p)
@@ -402,11 +307,6 @@ CString operator+(LPCSTR a, const CString& b)
     return Joined(a, b);
 }
 
-CString operator+(const CString& a, char b)
-{
-    return Joined(a, b);
-}
-
 bool operator==(const CString& a, const CString& b)
 {
     return a.Compare(b) == 0;
@@ -418,16 +318,4 @@ bool operator==(const CString& a, LPCSTR b)
 bool operator==(LPCSTR a, const CString& b)
 {
     return b.Compare(a) == 0;
-}
-bool operator!=(const CString& a, const CString& b)
-{
-    return !(a == b);
-}
-bool operator!=(const CString& a, LPCSTR b)
-{
-    return !(a == b);
-}
-bool operator<(const CString& a, const CString& b)
-{
-    return a.Compare(b) < 0;
 }

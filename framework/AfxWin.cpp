@@ -59,11 +59,8 @@ int CWinThread::ExitInstance()
     return 0;
 }
 
-CWinApp::CWinApp(LPCSTR lpszAppName)
-    : m_pszAppName(nullptr), m_lpCmdLine(nullptr), m_hInstance(nullptr), m_nCmdShow(0), m_strAppName(lpszAppName)
+CWinApp::CWinApp(LPCSTR lpszAppName) : m_lpCmdLine(nullptr), m_strAppName(lpszAppName)
 {
-    if (lpszAppName)
-        m_pszAppName = m_strAppName;
     g_pCurrentApp = this;
 }
 
@@ -98,21 +95,18 @@ CWinApp* AFXAPI AfxGetApp()
 
 LPCSTR AFXAPI AfxGetAppName()
 {
-    return g_pCurrentApp ? g_pCurrentApp->m_pszAppName : nullptr;
+    return g_pCurrentApp ? g_pCurrentApp->m_strAppName.GetString() : nullptr;
 }
 
-int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
+// The program opens no window, so the instance and the show command are not kept.
+int AFXAPI AfxWinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int)
 {
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return -1;
-    pApp->m_hInstance = hInstance;
     pApp->m_lpCmdLine = lpCmdLine;
-    pApp->m_nCmdShow = nCmdShow;
-    if (!pApp->m_pszAppName) {
+    if (pApp->m_strAppName.IsEmpty())
         pApp->m_strAppName = GetProgramFileTitle();
-        pApp->m_pszAppName = pApp->m_strAppName;
-    }
     if (!pApp->InitInstance())
         return pApp->ExitInstance();
     return pApp->Run();

@@ -89,15 +89,13 @@ public:
     int Run() override;
     int ExitInstance() override;
 
-    LPCSTR m_pszAppName;  // the program file's name without extension unless given
-    LPSTR m_lpCmdLine;    // the command line after the program name
-    HINSTANCE m_hInstance;
-    int m_nCmdShow;
+    LPSTR m_lpCmdLine;  // the command line after the program name
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    CString m_strAppName;
+    CString m_strAppName;  // the program file's name without extension unless given
+    friend LPCSTR AFXAPI AfxGetAppName();
     friend int AFXAPI AfxWinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 };
 

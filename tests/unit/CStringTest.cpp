@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -29,49 +28,23 @@ std::string Hex(LPCSTR psz)
     return out;
 }
 
-struct SearchCase {
-    const char* text;
-    char ch;
-    int nFind;
-    int nReverseFind;
-};
-
-TEST_F(CStringTest, SearchesForAByteNeverMatchATrailByte)
-{
-    const SearchCase cases[] = {
-        {"C:\\ソ", '\\', 2, 2},            // the trail byte of "ソ" is 0x5C
-        {"C:\\ソフト\\Update.exe", '\\', 2, 9},
-        {"表\\", '\\', 2, 2},
-        {"ソ", '\\', -1, -1},
-        {"テe", 'e', 2, 2},                 // the trail byte of "テ" is 'e'
-        {"", '\\', -1, -1},
-        {"a\x83", '\x83', 1, 1},            // a lead byte before the end is a character of its own
-    };
-    for (const SearchCase& c : cases) {
-        const CString s(c.text);
-        EXPECT_EQ(c.nFind, s.Find(c.ch)) << Hex(c.text);
-        EXPECT_EQ(c.nReverseFind, s.ReverseFind(c.ch)) << Hex(c.text);
-    }
-}
-
-TEST_F(CStringTest, FindOfTextStartsOnlyAtCharacterBoundaries)
+TEST_F(CStringTest, ReverseFindNeverMatchesATrailByte)
 {
     const struct {
         const char* text;
-        const char* sub;
-        int nStart;
+        char ch;
         int nExpected;
     } cases[] = {
-        {"ソ\\x", "\\x", 0, 2},
-        {"ソx", "\\x", 0, -1},
-        {"abcabc", "bc", 2, 4},
-        {"abc", "", 1, 1},
-        {"abc", "c", 3, -1},
-        {"abc", "a", -1, -1},
+        {"C:\\ソ", '\\', 2},  // the trail byte of "ソ" is 0x5C
+        {"C:\\ソフト\\Update.exe", '\\', 9},
+        {"表\\", '\\', 2},
+        {"ソ", '\\', -1},
+        {"テe", 'e', 2},  // the trail byte of "テ" is 'e'
+        {"", '\\', -1},
+        {"a\x83", '\x83', 1},  // a lead byte before the end is a character of its own
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.nExpected, CString(c.text).Find(c.sub, c.nStart)) << Hex(c.text) << " / " << c.sub;
-    EXPECT_EQ(4, CString("abcabc").Find('b', 2));
+        EXPECT_EQ(c.nExpected, CString(c.text).ReverseFind(c.ch)) << Hex(c.text);
 }
 
 TEST_F(CStringTest, UnderSingleByteCodePageEveryByteIsACharacter)
@@ -82,23 +55,21 @@ TEST_F(CStringTest, UnderSingleByteCodePageEveryByteIsACharacter)
     EXPECT_EQ(2, CString("C:\\ソ").ReverseFind('\\'));
 }
 
-TEST_F(CStringTest, CaseChangesSingleByteLettersAndFullWidthLettersWhole)
+TEST_F(CStringTest, UpperCaseChangesSingleByteLettersAndFullWidthLettersWhole)
 {
     const struct {
         const char* text;
         const char* upper;
-        const char* lower;
     } cases[] = {
-        {"{3c71a0e4-Xy}", "{3C71A0E4-XY}", "{3c71a0e4-xy}"},
-        {"ｔＴ", "ＴＴ", "ｔｔ"},            // full-width letters, one character each
-        {"テe", "テE", "テe"},                // a trail byte that looks like a letter stays
-        {"ソｱ", "ソｱ", "ソｱ"},              // half-width katakana have no case
-        {"a\x83", "A\x83", "a\x83"},         // a lead byte before the end is left alone
+        {"{3c71a0e4-Xy}", "{3C71A0E4-XY}"},
+        {"ｔＴ", "ＴＴ"},    // full-width letters, one character each
+        {"テe", "テE"},      // a trail byte that looks like a letter stays
+        {"ソｱ", "ソｱ"},      // half-width katakana have no case
+        {"a\x83", "A\x83"},  // a lead byte before the end is left alone
     };
     for (const auto& c : cases) {
-        CString upper(c.text), lower(c.text);
+        CString upper(c.text);
         EXPECT_EQ(Hex(c.upper), Hex(upper.MakeUpper())) << Hex(c.text);
-        EXPECT_EQ(Hex(c.lower), Hex(lower.MakeLower())) << Hex(c.text);
     }
 }
 
@@ -126,26 +97,7 @@ TEST_F(CStringTest, ComparisonsGoByCharacterAndIgnoreOnlySingleByteCase)
         EXPECT_EQ(c.nCompareNoCase, CString(c.a).CompareNoCase(c.b)) << Hex(c.a) << " vs " << Hex(c.b);
     }
     EXPECT_TRUE(CString("x") == "x");
-    EXPECT_TRUE(CString("x") != CString("X"));
-    EXPECT_TRUE(CString("A") < CString("B"));
-}
-
-TEST_F(CStringTest, ReverseKeepsDoubleByteCharactersInOrder)
-{
-    const struct {
-        const char* text;
-        const char* reversed;
-    } cases[] = {
-        {"abソ", "ソba"},
-        {"ソフト", "トフソ"},
-        {"x", "x"},
-        {"", ""},
-        {"ab\x83", "\x83" "ba"},
-    };
-    for (const auto& c : cases) {
-        CString s(c.text);
-        EXPECT_EQ(Hex(c.reversed), Hex(s.MakeReverse())) << Hex(c.text);
-    }
+    EXPECT_FALSE(CString("x") == CString("X"));
 }
 
 TEST_F(CStringTest, RemoveTakesOutWholeSingleByteCharactersOnly)
@@ -174,8 +126,6 @@ TEST_F(CStringTest, SlicesAreByteOffsetsClampedToTheText)
     EXPECT_EQ("cde", s.Mid(2));
     EXPECT_EQ("abcde", s.Left(99));
     EXPECT_EQ("", s.Left(-1));
-    EXPECT_EQ("de", s.Right(2));
-    EXPECT_EQ("abcde", s.Right(99));
 }
 
 TEST_F(CStringTest, CopiesShareUntilOneIsChanged)
@@ -192,12 +142,10 @@ TEST_F(CStringTest, CopiesShareUntilOneIsChanged)
     EXPECT_EQ("abc", original);
     EXPECT_EQ("abcd", appended);
 
-    CString buffered(original);
-    LPSTR p = buffered.GetBuffer(10);
-    p[0] = 'X';
-    buffered.ReleaseBuffer();
+    CString removed(original);
+    EXPECT_EQ(1, removed.Remove('b'));
     EXPECT_EQ("abc", original);
-    EXPECT_EQ("Xbc", buffered);
+    EXPECT_EQ("ac", removed);
 }
 
 TEST_F(CStringTest, AppendingFromItselfKeepsTheText)
@@ -216,29 +164,17 @@ TEST_F(CStringTest, ConstructionAssignmentAndConcatenation)
     EXPECT_EQ("", CString(static_cast<LPCSTR>(nullptr)));
     EXPECT_TRUE(CString().IsEmpty());
     EXPECT_EQ("ab", CString("abc", 2));
-    EXPECT_EQ("---", CString('-', 3));
-    EXPECT_EQ("a\\b", CString("a") + '\\' + "b");
+    EXPECT_EQ("a\\b", CString("a") + "\\" + CString("b"));
     EXPECT_EQ("xy", "x" + CString("y"));
     CString s("abc");
     EXPECT_EQ('b', s[1]);
-    EXPECT_EQ('\0', s.GetAt(3));
-    s = 'z';
+    EXPECT_EQ('\0', s[3]);
+    s += '\\';
+    EXPECT_EQ("abc\\", s);
+    s = "z";
     EXPECT_EQ("z", s);
     s.Empty();
     EXPECT_EQ(0, s.GetLength());
-}
-
-TEST_F(CStringTest, BufferLengthIsTakenUpToTheFirstZeroOrAsGiven)
-{
-    CString s;
-    LPSTR p = s.GetBuffer(8);
-    std::memcpy(p, "abc\0def", 8);
-    s.ReleaseBuffer();
-    EXPECT_EQ(3, s.GetLength());
-    p = s.GetBuffer(8);
-    std::memcpy(p, "abcdefgh", 8);
-    s.ReleaseBuffer(5);
-    EXPECT_EQ("abcde", s);
 }
 
 TEST_F(CStringTest, FormatGrowsToTheWholeResult)

@@ -25,22 +25,19 @@ TEST_F(FileFindTest, ReportsEachMatchAndWhetherAnotherFollows)
 {
     CFileFind finder;
     ASSERT_TRUE(finder.FindFile("C:\\Logs\\*.log"));
-    std::set<std::string> names, paths, folders;
+    std::set<std::string> paths, folders;
     int nMore = 0;
     BOOL bMore = TRUE;
     while (bMore) {
         bMore = finder.FindNextFile();
         nMore += bMore ? 1 : 0;
-        names.insert(finder.GetFileName().GetString());
         paths.insert(finder.GetFilePath().GetString());
-        if (finder.IsDirectory())
-            folders.insert(finder.GetFileName().GetString());
+        if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY))
+            folders.insert(finder.GetFilePath().GetString());
     }
     EXPECT_EQ(2, nMore);  // three matches: the last call says none follows, yet shows the last one
-    EXPECT_EQ((std::set<std::string>{"a.log", "b.log", "sub.log"}), names);
     EXPECT_EQ((std::set<std::string>{"C:\\Logs\\a.log", "C:\\Logs\\b.log", "C:\\Logs\\sub.log"}), paths);
-    EXPECT_EQ((std::set<std::string>{"sub.log"}), folders);
-    EXPECT_EQ("C:\\Logs\\", finder.GetRoot());
+    EXPECT_EQ((std::set<std::string>{"C:\\Logs\\sub.log"}), folders);
     EXPECT_FALSE(finder.FindNextFile());
 }
 
@@ -50,7 +47,7 @@ TEST_F(FileFindTest, NothingToReportWithoutAMatch)
     EXPECT_FALSE(finder.FindNextFile());
     EXPECT_FALSE(finder.FindFile("C:\\Logs\\*.none"));
     EXPECT_FALSE(finder.FindNextFile());
-    EXPECT_EQ("", finder.GetFileName());
+    EXPECT_EQ("", finder.GetFilePath());
     EXPECT_FALSE(finder.FindFile("C:\\Missing\\*.log"));
 }
 
@@ -62,10 +59,11 @@ TEST_F(FileFindTest, DotsAreOnlyTheFolderEntriesDotAndDotDot)
     BOOL bMore = TRUE;
     while (bMore) {
         bMore = finder.FindNextFile();
-        (finder.IsDots() ? dots : others).insert(finder.GetFileName().GetString());
+        (finder.IsDots() ? dots : others).insert(finder.GetFilePath().GetString());
     }
-    EXPECT_EQ((std::set<std::string>{".", ".."}), dots);
-    EXPECT_EQ((std::set<std::string>{"a.log", "b.log", "c.txt", "sub.log"}), others);
+    EXPECT_EQ((std::set<std::string>{"C:\\Logs\\.", "C:\\Logs\\.."}), dots);
+    EXPECT_EQ((std::set<std::string>{"C:\\Logs\\a.log", "C:\\Logs\\b.log", "C:\\Logs\\c.txt", "C:\\Logs\\sub.log"}),
+              others);
 }
 
 }  // namespace
