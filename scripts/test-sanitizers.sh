@@ -7,15 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# The build itself runs sanitized tools (the fixture maker), so the options hold from here on.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-
 echo "== sanitized build (build/asan)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
+
 echo "== the test suite under the sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Tests that time themselves run alone afterwards: under the sanitizers and a full machine their
 # limits measure the load, not the code.
 timed='StaysFast'

@@ -1,9 +1,13 @@
-// MessageBoxA: scripted answers, default buttons and the transcript.
+// MessageBoxA: scripted and typed answers, default buttons and the transcript.
 #include "TestMachine.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +48,81 @@ TEST_F(MessageBoxTest, AnswersFromTheScriptThenTheDefaultButton) {
         EXPECT_EQ(boxes[i].style, transcript[i].style);
         EXPECT_EQ(boxes[i].answer, transcript[i].answer);
     }
+}
+
+TEST(TerminalAnswerTest, TakesAButtonsInitialNameOrNumberAndEnterForTheDefault) {
+    const struct {
+        const char* line;
+        UINT style;
+        int answer;  // 0: refused, asked again
+    } cases[] = {
+        {"y", MB_YESNO, IDYES},
+        {"N", MB_YESNO, IDNO},
+        {"n", MB_YESNOCANCEL, IDNO},
+        {"c", MB_YESNOCANCEL, IDCANCEL},
+        {"o", MB_OKCANCEL, IDOK},
+        {"C", MB_OKCANCEL, IDCANCEL},
+        {"O", MB_OK, IDOK},
+        {"a", MB_ABORTRETRYIGNORE, IDABORT},
+        {"r", MB_ABORTRETRYIGNORE, IDRETRY},
+        {"i", MB_ABORTRETRYIGNORE, IDIGNORE},
+        {"r", MB_RETRYCANCEL, IDRETRY},
+        {"yEs", MB_YESNO, IDYES},
+        {"no", MB_YESNOCANCEL, IDNO},
+        {"Ignore", MB_ABORTRETRYIGNORE, IDIGNORE},
+        {"6", MB_YESNO, IDYES},
+        {"7", MB_YESNO, IDNO},
+        {"2", MB_OKCANCEL, IDCANCEL},
+        {"", MB_YESNO, IDYES},
+        {"", MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {"", MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
+        {"  ", MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {" n\t", MB_YESNO, IDNO},
+        {"n", MB_OK, 0},  // a button the box does not have, by initial, name or number
+        {"c", MB_YESNO, 0},
+        {"retry", MB_YESNO, 0},
+        {"1", MB_YESNO, 0},
+        {"ye", MB_YESNO, 0},
+        {"yn", MB_YESNO, 0},
+        {"y es", MB_YESNO, 0},
+        {"06", MB_YESNO, 0},
+        {"99999999999999999999", MB_YESNO, 0},
+        {"はい", MB_YESNO, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer, winsim::TerminalAnswer(c.line, c.style)) << '"' << c.line << "\" on style " << c.style;
+}
+
+// The path the demo takes: stdin is a terminal and no script is set.
+TEST_F(MessageBoxTest, AsksOnTheTerminalListingTheAnswersUntilOneFits) {
+    unsetenv("WINSIM_ANSWERS");
+    winsim::ResetMachine();
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(0, grantpt(terminal));
+    ASSERT_EQ(0, unlockpt(terminal));
+    int typing = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(typing, 0);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(typing, STDIN_FILENO);
+    // The closing end of input (^D) makes a box that kept asking take its default, not hang.
+    const char typed[] = "maybe\nN\n\x04";
+    ASSERT_EQ(static_cast<ssize_t>(sizeof typed - 1), write(terminal, typed, sizeof typed - 1));
+
+    testing::internal::CaptureStdout();
+    int answer = MessageBoxA(nullptr, "text", "caption", MB_YESNO | MB_ICONQUESTION);
+    std::string shown = testing::internal::GetCapturedStdout();
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(typing);
+    close(terminal);
+
+    EXPECT_EQ(IDNO, answer);
+    const std::string prompt = "answer (y/n, Yes/No, 6/7, Enter = Yes): ";
+    EXPECT_EQ(prompt + "not an answer here: maybe\n" + prompt, shown);
+    std::vector<TranscriptRecord> transcript = machine.Transcript();
+    ASSERT_EQ(1u, transcript.size());
+    EXPECT_EQ(IDNO, transcript[0].answer);
 }
 
 TEST_F(MessageBoxTest, TranscriptHoldsTheTextsInUtf8WithJsonEscapes) {
