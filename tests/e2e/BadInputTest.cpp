@@ -153,6 +153,7 @@ bool SetImmutable(const std::string& folder, bool immutable) {
 }
 
 const char kMsiexec[] = "C:\\Windows\\System32\\msiexec.exe";
+const char kTempFolder[] = "C:\\Users\\user\\AppData\\Local\\Temp";
 
 // Removes the machine's link to the stand-in installer (never writing through it); the machine links
 // it again only where nothing of that name is.
@@ -351,6 +352,11 @@ const Case kCases[] = {
          EXPECT_EQ(0u, logs[5].rfind("Install_TALVERO_20", 0)) << "the run's own log";
          EXPECT_EQ("Install_TALVERO_folder.log", logs[6]);
      }},
+    // The temp folder's path is still reported, but no copy can be made in it: the run has no settings.
+    {"TempFolderMissing",
+     [](TestMachine& machine, Media&) { fs::remove_all(machine.HostPath(kTempFolder)); },
+     [](const Media&) { return NoProductEnd(kDefaultTitle); },
+     [](TestMachine& machine, const Media&) { EXPECT_FALSE(fs::exists(machine.HostPath(kTempFolder))); }},
     {"MsiexecIsAFolder",
      [](TestMachine& machine, Media&) {
          ReplaceMsiexec(machine);

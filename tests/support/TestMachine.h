@@ -1,4 +1,5 @@
-// A fresh simulated machine for one test: its own temp folder as WINSIM_MACHINE, removed afterwards.
+// A fresh simulated machine for one test: a new host folder as WINSIM_MACHINE, removed afterwards. Like a
+// Windows machine, it has the default user's temp folder.
 // Windows paths and texts read back are in the machine's ANSI code page, like the program's literals.
 #pragma once
 
@@ -40,7 +41,7 @@ public:
     std::vector<TranscriptRecord> Transcript() const;
     // The recorded command lines of the stand-in msiexec (ANSI).
     std::vector<std::string> MsiexecCalls() const;
-    // Names (ANSI) in the user's temp folder, sorted.
+    // Names (ANSI) in the temp folder (machine.ini TempFolder, else the user's), sorted.
     std::vector<std::string> TempFolderEntries() const;
 
 private:
