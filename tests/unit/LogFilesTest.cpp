@@ -35,6 +35,12 @@ TEST(TimeStamp, IsTheLocalDateAndTime) {
     EXPECT_EQ(stamp.size(), 16u);
 }
 
+TEST(TimeStamp, EveryFieldAtItsFullWidth) {
+    TestMachine machine;
+    ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
+    EXPECT_STREQ(GetTimeStampString(), "2024_0305_090703");
+}
+
 TEST(TimeStamp, FallsBackWhenTheLocalTimeCannotBeHad) {
     TestMachine machine;
     for (const char* failing : {"_time64", "_localtime64"}) {
