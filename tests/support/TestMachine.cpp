@@ -196,3 +196,13 @@ std::vector<std::string> TestMachine::TempFolderEntries() const {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string LongFolderPath(size_t length) {
+    std::string path = "C:\\";
+    while (path.size() < length) {
+        size_t name = std::min<size_t>(100, length - path.size() - 1);
+        if (length - path.size() - name - 1 == 1) --name;  // leave no room for an empty name
+        path += std::string(name, 'd') + "\\";
+    }
+    return path;
+}

@@ -56,3 +56,6 @@ private:
 
 // The whole content of a host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& hostPath);
+
+// A folder path on C: of exactly length characters (at least 5), its closing backslash included.
+std::string LongFolderPath(size_t length);
