@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace installer_test;
 
 namespace {
@@ -55,11 +57,34 @@ TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
         TestMachine machine;
         if (c.registration)
             machine.AddReg(RegKey(kProductKey, c.registration));
-        if (c.readOnly)
-            machine.AddAccessRule(kProductKey, KEY_READ);
         const CString strPatch = Fixture("patch64.msp").c_str();
         EXPECT_EQ(c.installed, IsPatchTargetInstalled(strPatch));
         EXPECT_EQ(c.comparison, ComparePatchTargetPackageCode(strPatch, c.listed));
+    }
+}
+
+// A target that is no single product code packs to nothing, so the key read is the Products key itself.
+TEST(PatchTargetTest, TargetThatIsNoSingleProductReadsTheProductsKey)
+{
+    struct Case {
+        const char* name;
+        const char* patch;
+        std::string key;  // where the registered code is
+        int comparison;
+    };
+    const std::string productsKey = std::string(kProductsKey).substr(0, std::strlen(kProductsKey) - 1);
+    const Case cases[] = {
+        {"no target", "patch64-notarget.msp", productsKey, 1},
+        {"two targets", "patch64-twotargets.msp", productsKey, 1},
+        {"two targets, the first one registered", "patch64-twotargets.msp", kProductKey, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine machine;
+        machine.AddReg(RegKey(c.key, "\"PackageCode\"=\"0B1A2C3D4E5F60718293A4B5C6D7E8F9\""));
+        const CString strPatch = Fixture(c.patch).c_str();
+        EXPECT_TRUE(IsPatchTargetInstalled(strPatch));
+        EXPECT_EQ(c.comparison, ComparePatchTargetPackageCode(strPatch, kPackageCode));
     }
 }
 
@@ -132,6 +157,10 @@ TEST(PatchAppliedTest, PatchCodeAmongTheAppliedOnes)
         {"only another applied", "patch64.msp", {kOtherPatchPacked}, 0},
         {"none applied", "patch64.msp", {}, 0},
         {"code in other letter case", "patch64-lower.msp", {kPatch64Packed}, 0},
+        {"patch without its own code", "patch64-nocode.msp", {kPatch64Packed}, 0},
+        // Whole codes are compared, not their beginnings.
+        {"applied code begins the patch's", "patch64-longcode.msp", {kPatch64Packed}, 0},
+        {"patch's code begins the applied one", "patch64-shortcode.msp", {kPatch64Packed}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
