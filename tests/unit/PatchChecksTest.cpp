@@ -57,6 +57,8 @@ TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
         TestMachine machine;
         if (c.registration)
             machine.AddReg(RegKey(kProductKey, c.registration));
+        if (c.readOnly)
+            machine.AddAccessRule(kProductKey, KEY_READ);
         const CString strPatch = Fixture("patch64.msp").c_str();
         EXPECT_EQ(c.installed, IsPatchTargetInstalled(strPatch));
         EXPECT_EQ(c.comparison, ComparePatchTargetPackageCode(strPatch, c.listed));
@@ -104,11 +106,13 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
         const char* machineValues;  // null: no per-machine key
         const char* userValues;     // null: no per-user key
         DWORD version;
+        bool readOnly = false;      // the per-machine key opens for reading only
     };
     const Case cases[] = {
         {"per machine", "\"Version\"=dword:011e0901", nullptr, 0x011E0901},
         {"both", "\"Version\"=dword:011e0901", "\"Version\"=dword:02000000", 0x011E0901},
         {"per-machine key without version", "\"ProductName\"=\"Fixture\"", "\"Version\"=dword:02000000", 0},
+        {"read-only per-machine key", "\"Version\"=dword:011e0901", "\"Version\"=dword:02000000", 0x011E0901, true},
         {"per user only", nullptr, "\"Version\"=dword:02000000", 0x02000000},
         {"neither", nullptr, nullptr, 0},
         {"version as text", "\"Version\"=\"16910593\"", nullptr, 0},
@@ -122,6 +126,8 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
             machine.AddReg(RegKey(kProductKey, c.machineValues));
         if (c.userValues)
             machine.AddReg(RegKey(kUserProductKey, c.userValues));
+        if (c.readOnly)
+            machine.AddAccessRule(kProductKey, KEY_READ);
         EXPECT_EQ(c.version, GetInstalledProductVersion(FIXTURE_PRODUCT64_CODE));
     }
 }
