@@ -10,13 +10,13 @@ namespace {
 const char kFallbackLogPath[] = "C:\\OrvaneInstallLog.log";
 const size_t kLogsKept = 5;
 
-// The temp folder in its long form, with its closing backslash; false when it cannot be determined.
+// The temp folder in its long form, with its closing backslash; false when it cannot be determined or
+// does not fit MAX_PATH.
 bool GetLongTempPath(CString& strPath)
 {
     char szPath[MAX_PATH] = {};
-    if (GetTempPathA(MAX_PATH, szPath) == 0)
+    if (!GetLongTempFolder(szPath, MAX_PATH))
         return false;
-    GetLongPathNameA(szPath, szPath, MAX_PATH);  // a short path still names the folder
     strPath = szPath;
     return true;
 }

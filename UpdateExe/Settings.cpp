@@ -86,6 +86,16 @@ CString AddTrailingBackslash(CString strPath)
     return strPath;
 }
 
+bool GetLongTempFolder(LPSTR pszBuffer, DWORD cchBuffer)
+{
+    // A path that does not fit is answered with the size it needs, and the buffer then holds none.
+    const DWORD cchPath = GetTempPathA(cchBuffer, pszBuffer);
+    if (cchPath == 0 || cchPath > cchBuffer)
+        return false;
+    GetLongPathNameA(pszBuffer, pszBuffer, cchBuffer);  // a short path still names the folder
+    return true;
+}
+
 void SplitString(const CString& strSource, const CString& strSeparators, std::vector<CString>& parts)
 {
     if (strSource.IsEmpty())
@@ -127,9 +137,8 @@ void CUpdateExeApp::CopySettingsFile()
     char szTempFile[TEMP_BUFFER_SIZE] = {};
     if (!IsExistingFile(strSource))
         return;
-    if (GetTempPathA(TEMP_BUFFER_SIZE, szTempFolder) == 0)
+    if (!GetLongTempFolder(szTempFolder, TEMP_BUFFER_SIZE))
         return;
-    GetLongPathNameA(szTempFolder, szTempFolder, TEMP_BUFFER_SIZE);
     GetTempFileNameA(szTempFolder, "tmp", 0, szTempFile);
     m_strSettingsPath = szTempFile;
     CopyFileA(strSource, m_strSettingsPath, FALSE);

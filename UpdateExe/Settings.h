@@ -21,6 +21,10 @@ public:
 // The path with one backslash appended unless its last byte already is one.
 CString AddTrailingBackslash(CString strPath);
 
+// The temp folder, in its long form, into a buffer of cchBuffer bytes; false when it cannot be determined
+// or its path does not fit the buffer.
+bool GetLongTempFolder(LPSTR pszBuffer, DWORD cchBuffer);
+
 // Appends the non-empty pieces of strSource between any of the characters of strSeparators to parts;
 // no separators at all give the whole source as one piece.
 void SplitString(const CString& strSource, const CString& strSeparators, std::vector<CString>& parts);

@@ -48,6 +48,9 @@ Box NoProduct(const std::string& title) {
 Box Question(const std::string& title) {
     return {Caption(title), title + " のセットアップを開始します。\nよろしいですか？\n\n", 0x24};
 }
+Box AlreadyApplied(const std::string& title) {
+    return {Caption(title), title + "はすでに適用済です。\n\nセットアップを終了します。\n", 0x30};
+}
 const Box kInterrupted{"Update", "インストールが中断されました。", 0x30};
 const Box kDatabaseFailure{"Update", "データベースオープン失敗", 0x30};
 const Box kIfcNotice{"IFCsvrR300 インストール",
@@ -153,6 +156,7 @@ bool SetImmutable(const std::string& folder, bool immutable) {
 }
 
 const char kMsiexec[] = "C:\\Windows\\System32\\msiexec.exe";
+const char kTempFolder[] = "C:\\Users\\user\\AppData\\Local\\Temp";
 
 // Removes the machine's link to the stand-in installer (never writing through it); the machine links
 // it again only where nothing of that name is.
@@ -175,7 +179,13 @@ struct Case {
 };
 
 Expected NoProductEnd(const std::string& title) { return {{NoProduct(title)}, {}}; }
+Expected AppliedEnd(const std::string& title) { return {{AlreadyApplied(title)}, {}}; }
 Expected PatchRun(const std::string& title) { return {{Question(title)}, {"/p "}}; }
+
+// Install.dat with an empty title.
+std::string UntitledSettings(const std::string& buildVer, const std::string& packageCode) {
+    return "[Install]\r\nTitle=\r\nBuildVer=" + buildVer + "\r\nPackageCode=" + packageCode + "\r\n";
+}
 
 const Case kCases[] = {
     {"GoodMediaPatches", [](TestMachine&, Media&) {}, [](const Media&) { return PatchRun(kTitle); }, nullptr},
@@ -227,6 +237,20 @@ const Case kCases[] = {
      },
      // The value is cut to 2048 bytes.
      [](const Media&) { return PatchRun(std::string(2048, 'T')); }, nullptr},
+    // An empty title is a title: every caption is the suffix alone and every text begins with nothing.
+    {"EmptyTitle",
+     [](TestMachine&, Media& media) {
+         WriteHostFile(media.Base() + "Install.dat", UntitledSettings("1.30.0", kPackageCode));
+     },
+     [](const Media&) { return PatchRun(""); }, nullptr},
+    {"EmptyTitleAndAnOlderBuild",
+     [](TestMachine&, Media& media) {
+         WriteHostFile(media.Base() + "Install.dat", UntitledSettings("1.29.0", kPackageCode));
+     },
+     [](const Media&) { return AppliedEnd(""); }, nullptr},
+    {"EmptyTitleAndNoPackageListed",
+     [](TestMachine&, Media& media) { WriteHostFile(media.Base() + "Install.dat", UntitledSettings("1.30.0", "")); },
+     [](const Media&) { return NoProductEnd(""); }, nullptr},
     {"SettingsWithoutInstallSection",
      [](TestMachine&, Media& media) {
          WriteHostFile(media.Base() + "Install.dat",
@@ -351,6 +375,11 @@ const Case kCases[] = {
          EXPECT_EQ(0u, logs[5].rfind("Install_TALVERO_20", 0)) << "the run's own log";
          EXPECT_EQ("Install_TALVERO_folder.log", logs[6]);
      }},
+    // The temp folder's path is still reported, but no copy can be made in it: the run has no settings.
+    {"TempFolderMissing",
+     [](TestMachine& machine, Media&) { fs::remove_all(machine.HostPath(kTempFolder)); },
+     [](const Media&) { return NoProductEnd(kDefaultTitle); },
+     [](TestMachine& machine, const Media&) { EXPECT_FALSE(fs::exists(machine.HostPath(kTempFolder))); }},
     {"MsiexecIsAFolder",
      [](TestMachine& machine, Media&) {
          ReplaceMsiexec(machine);

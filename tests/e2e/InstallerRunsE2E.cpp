@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RunUpdate.h"
+#include "ScopedEnv.h"
 #include "TestMachine.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +48,11 @@ protected:
 };
 
 TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes) {
-    EXPECT_EQ(Run("ok,yes", {"/norestart"}), 0);
+    {
+        // Both lines are built within one second here.
+        ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
+        EXPECT_EQ(Run("ok,yes", {"/norestart"}), 0);
+    }
 
     const std::vector<TranscriptRecord> boxes = m_machine.Transcript();
     ASSERT_EQ(boxes.size(), 2u);
@@ -68,11 +73,11 @@ TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes) {
     EXPECT_EQ(calls[1], "/p \"C:\\Media\\64\\patch.msp\" /l*v \"<log>\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
                         " DATPATH=\"<copy>\" /norestart");
 
-    // The logs the installer wrote stay; the settings copy is gone.
-    for (const std::string& log : {ifcLog, patchLog}) {
-        EXPECT_EQ(log.rfind(std::string(kTemp) + "Install_TALVERO_", 0), 0u) << log;
-        EXPECT_TRUE(fs::exists(m_machine.HostPath(log))) << log;
-    }
+    // Both name the same log, which the installer wrote and which stays; the settings copy is gone.
+    const std::string log = std::string(kTemp) + "Install_TALVERO_2024_0305_090703.log";
+    EXPECT_EQ(ifcLog, log);
+    EXPECT_EQ(patchLog, log);
+    EXPECT_TRUE(fs::exists(m_machine.HostPath(log)));
     EXPECT_EQ(settings.rfind(std::string(kTemp) + "tmp", 0), 0u) << settings;
     EXPECT_FALSE(fs::exists(m_machine.HostPath(settings)));
 }

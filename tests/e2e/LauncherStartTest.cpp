@@ -1,14 +1,12 @@
 // Runs of the built Update up to the end of its start: the guard, the edition, the settings copy.
+#include "CallTrace.h"
 #include "RunUpdate.h"
-#include "ScopedEnv.h"
 #include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -34,15 +32,9 @@ std::string PrepareMedia(TestMachine& machine)
 // Runs the program with winsim's call trace on; returns the registry, file, settings and package calls made.
 std::vector<std::string> TracedRun(TestMachine& machine, const std::string& program)
 {
-    const std::string tracePath = machine.Root() + "/calls.log";
-    std::remove(tracePath.c_str());
-    ScopedEnv trace("WINSIM_TRACE", tracePath.c_str());
+    const CallTrace trace(machine);
     EXPECT_EQ(0, RunUpdate(machine.Root(), UpdateRun{{}, "", program}));
-    std::vector<std::string> calls;
-    std::istringstream lines(ReadHostFile(tracePath));
-    for (std::string line; std::getline(lines, line);)
-        calls.push_back(line);
-    return calls;
+    return trace.Calls();
 }
 
 const char UNINSTALL_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";

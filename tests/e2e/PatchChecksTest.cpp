@@ -157,6 +157,11 @@ TEST(PatchAppliedRunTest, AppliedPatchOrNewerProductEndsTheRun)
         {"installed major version 128", "patch64.msp", Installed("80000000"), kBuildVer, AlreadyApplied},
         {"build version above major 128", "patch64.msp", Installed("80000000"), "129.0.0", GoesOn},
         {"no build version", "patch64.msp", Installed("00000001"), "1.30", AlreadyApplied},
+        // Without its own code the patch is never found applied; the version still decides.
+        {"patch without its own code, version above", "patch64-nocode.msp", Installed("011e0902", {kPatch64Packed}),
+         kBuildVer, AlreadyApplied},
+        {"patch without its own code, version equal", "patch64-nocode.msp", Installed("011e0901", {kPatch64Packed}),
+         kBuildVer, GoesOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

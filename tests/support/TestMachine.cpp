@@ -4,6 +4,7 @@
 #include <winsim/win32.h>
 
 #include "machine.h"
+#include "machine_state.h"
 #include "text.h"
 
 #include <algorithm>
@@ -95,6 +96,8 @@ TestMachine::TestMachine() {
     m_root = pattern;
     fs::create_directories(fs::path(m_root) / "drive_c");
     fs::create_directories(fs::path(m_root) / "registry");
+    // The default user's temp folder, as a Windows machine has one.
+    fs::create_directories(fs::path(m_root) / "drive_c/Users/user/AppData/Local/Temp");
     if (const char* previous = std::getenv("WINSIM_MACHINE")) {
         m_hadMachine = true;
         m_previousMachine = previous;
@@ -186,14 +189,20 @@ std::vector<std::string> TestMachine::MsiexecCalls() const {
 }
 
 std::vector<std::string> TestMachine::TempFolderEntries() const {
-    std::string user = "user";
-    for (const auto& item : m_config)
-        if (item.first == "UserName") user = item.second;
     std::vector<std::string> names;
     std::error_code ec;
-    std::string folder = HostPath("C:\\Users\\" + winsim::Utf8ToAnsi(user) + "\\AppData\\Local\\Temp");
-    for (const auto& entry : fs::directory_iterator(folder, ec))
+    for (const auto& entry : fs::directory_iterator(HostPath(winsim::TempFolder()), ec))
         names.push_back(winsim::Utf8ToAnsi(entry.path().filename().string()));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string LongFolderPath(size_t length) {
+    std::string path = "C:\\";
+    while (path.size() < length) {
+        size_t name = std::min<size_t>(100, length - path.size() - 1);
+        if (length - path.size() - name - 1 == 1) --name;  // leave no room for an empty name
+        path += std::string(name, 'd') + "\\";
+    }
+    return path;
 }

@@ -1,4 +1,5 @@
-// A fresh simulated machine for one test: its own temp folder as WINSIM_MACHINE, removed afterwards.
+// A fresh simulated machine for one test: a new host folder as WINSIM_MACHINE, removed afterwards. Like a
+// Windows machine, it has the default user's temp folder.
 // Windows paths and texts read back are in the machine's ANSI code page, like the program's literals.
 #pragma once
 
@@ -40,7 +41,7 @@ public:
     std::vector<TranscriptRecord> Transcript() const;
     // The recorded command lines of the stand-in msiexec (ANSI).
     std::vector<std::string> MsiexecCalls() const;
-    // Names (ANSI) in the user's temp folder, sorted.
+    // Names (ANSI) in the temp folder (machine.ini TempFolder, else the user's), sorted.
     std::vector<std::string> TempFolderEntries() const;
 
 private:
@@ -55,3 +56,6 @@ private:
 
 // The whole content of a host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& hostPath);
+
+// A folder path on C: of exactly length characters (at least 5), its closing backslash included.
+std::string LongFolderPath(size_t length);

@@ -1,6 +1,7 @@
 #include "InstallState.h"
 
 #include "InstallerRegistry.h"
+#include "ScopedEnv.h"
 #include "TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,27 @@ TEST_F(InstallStateTest, PropertyThatCannotBeReadLeavesTheOutputAlone) {
         CString strValue = "before";
         EXPECT_FALSE(GetMsiProperty(Fixture(c.fixture).c_str(), c.property, strValue)) << c.fixture;
         EXPECT_STREQ("before", strValue) << c.fixture;
+    }
+}
+
+// A first read that reports length 0: success reads into a one-character buffer, more data is a failure.
+TEST_F(InstallStateTest, FirstReadOfLengthZero) {
+    struct Case {
+        const char* name;
+        const char* answer;  // winsim's answer to the read without a buffer; "" for the true one
+        const char* fixture;
+        bool result;
+        const char* value;
+    } cases[] = {
+        {"empty value", "", "empty-productcode.msi", true, ""},
+        {"success for a longer value", "MsiRecordGetStringA.success0", "product64.msi", false, "before"},
+        {"more data", "MsiRecordGetStringA.moredata0", "empty-productcode.msi", false, "before"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv answer("WINSIM_FAIL", c.answer);
+        CString strValue = "before";
+        EXPECT_EQ(c.result, GetMsiProperty(Fixture(c.fixture).c_str(), "ProductCode", strValue)) << c.name;
+        EXPECT_STREQ(c.value, strValue) << c.name;
     }
 }
 

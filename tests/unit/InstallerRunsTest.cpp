@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CallTrace.h"
 #include "InstallerRegistry.h"
 #include "LogFiles.h"
 #include "MachineRecords.h"
@@ -104,6 +105,14 @@ TEST(CommandLines, AsTheInstallerIsGivenThem) {
     }
 }
 
+// How a start request was recorded: from its mask on. Both installers start with
+// SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE and SW_SHOWNORMAL.
+std::string StartFlags(const std::string& request) {
+    const size_t mask = request.find(",\"mask\":");
+    return mask == std::string::npos ? request : request.substr(mask);
+}
+const char kInstallerStart[] = ",\"mask\":32832,\"show\":1}";
+
 const char kQuestionText[] = "TALVERO2017 のセットアップを開始します。\nよろしいですか？\n\n";
 const char kPatchLine[] =
     "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
@@ -129,6 +138,9 @@ TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
         EXPECT_EQ(boxes[0].style, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
         EXPECT_EQ(boxes[0].answer, IDYES);
         EXPECT_EQ(machine.MsiexecCalls(), std::vector<std::string>{kPatchLine});
+        const std::vector<std::string> requests = ReadRecordLines(machine.Root(), "shell.jsonl");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(StartFlags(requests[0]), kInstallerStart);
     }
 }
 
@@ -159,12 +171,13 @@ TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
         const char* failing;
         size_t boxes;
         size_t requests;
+        bool bLogNamed;  // the line is built before the installer is looked for
     } cases[] = {
-        {"no patch file", nullptr, "yes", "", 0, 0},
-        {"patch path is a folder", "", "yes", "", 0, 0},
-        {"answered No", "patch64.msp", "no", "", 1, 0},
-        {"no system folder", "patch64.msp", "yes", "SHGetFolderPathA", 1, 0},
-        {"no process handle", "patch64.msp", "yes", "ShellExecuteExA.noprocess", 1, 1},
+        {"no patch file", nullptr, "yes", "", 0, 0, false},
+        {"patch path is a folder", "", "yes", "", 0, 0, false},
+        {"answered No", "patch64.msp", "no", "", 1, 0, false},
+        {"no system folder", "patch64.msp", "yes", "SHGetFolderPathA", 1, 0, true},
+        {"no process handle", "patch64.msp", "yes", "ShellExecuteExA.noprocess", 1, 1, true},
     };
     for (const Case& c : cases) {
         TestMachine machine;
@@ -175,13 +188,15 @@ TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
         machine.SetAnswers(c.answers);
         ScopedEnv fail("WINSIM_FAIL", c.failing);
         App run;
+        const CallTrace trace(machine);
         EXPECT_EQ(run.app.ApplyPatch(), FALSE) << c.name;
         EXPECT_EQ(machine.Transcript().size(), c.boxes) << c.name;
         EXPECT_EQ(ReadRecordLines(machine.Root(), "shell.jsonl").size(), c.requests) << c.name;
+        // Naming a log reads the temp folder and the clock.
+        for (const char* call : {"GetTempPathA", "_time64", "_localtime64"})
+            EXPECT_EQ(c.bLogNamed, !trace.CallsOf(call).empty()) << c.name << ": " << call;
         if (c.requests == 0) {
             EXPECT_TRUE(machine.MsiexecCalls().empty()) << c.name;
-            // No log was named for a run that never started.
-            EXPECT_TRUE(machine.TempFolderEntries().empty()) << c.name;
         } else {
             // Started all the same, though nothing came back to wait on.
             EXPECT_EQ(AwaitRecordLines(machine.Root(), "msiexec.jsonl").size(), 1u) << c.name;
@@ -231,6 +246,9 @@ TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
         EXPECT_EQ(boxes[0].text, kIfcNoticeText);
         EXPECT_EQ(boxes[0].style, static_cast<unsigned>(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(machine.MsiexecCalls(), c.calls);
+        const std::vector<std::string> requests = ReadRecordLines(machine.Root(), "shell.jsonl");
+        ASSERT_EQ(requests.size(), c.calls.size());
+        for (const std::string& request : requests) EXPECT_EQ(StartFlags(request), kInstallerStart);
     }
 }
 

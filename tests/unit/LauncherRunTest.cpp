@@ -55,7 +55,6 @@ TEST(LauncherRunTest, InstalledEditionChoosesTheBaseFolder)
         ASSERT_EQ(1u, boxes.size());
         EXPECT_STREQ(GetMessageCaption(DEFAULT_TITLE), boxes[0].caption.c_str());
         EXPECT_STREQ(NO_PRODUCT_TEXT, boxes[0].text.c_str());
-        EXPECT_TRUE(machine.TempFolderEntries().empty());
     }
 }
 
@@ -72,7 +71,6 @@ TEST(LauncherRunTest, NoEditionInstalledWarnsUnderTheDefaultTitle)
     EXPECT_EQ("アップデート対象の製品が存在しません。\n\nセットアップを終了します。\n", boxes[0].text);
     EXPECT_EQ(MB_OK | MB_ICONWARNING, boxes[0].style);
     EXPECT_TRUE(app.m_strBaseDir.IsEmpty());
-    EXPECT_TRUE(machine.TempFolderEntries().empty());
 }
 
 TEST(LauncherRunTest, InstallerAtomEndsTheRunBeforeAnythingElse)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CallTrace.h"
 #include "ScopedEnv.h"
 #include "TestMachine.h"
 
@@ -35,6 +36,12 @@ TEST(TimeStamp, IsTheLocalDateAndTime) {
     EXPECT_EQ(stamp.size(), 16u);
 }
 
+TEST(TimeStamp, EveryFieldAtItsFullWidth) {
+    TestMachine machine;
+    ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
+    EXPECT_STREQ(GetTimeStampString(), "2024_0305_090703");
+}
+
 TEST(TimeStamp, FallsBackWhenTheLocalTimeCannotBeHad) {
     TestMachine machine;
     for (const char* failing : {"_time64", "_localtime64"}) {
@@ -55,10 +62,29 @@ TEST(LogFilePath, NamesALogInTheTempFolder) {
     EXPECT_TRUE(machine.TempFolderEntries().empty());
 }
 
-TEST(LogFilePath, FixedPathWithoutATempFolder) {
-    TestMachine machine;
-    ScopedEnv fail("WINSIM_FAIL", "GetTempPathA");
-    EXPECT_STREQ(GetLogFilePath(), "C:\\OrvaneInstallLog.log");
+// A temp path too long for the buffer is answered with the size it needs, and the buffer holds none.
+TEST(LogFilePath, FixedPathWithoutATempFolderThatFits) {
+    ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
+    const std::string fits = LongFolderPath(MAX_PATH - 1);
+    struct Case {
+        const char* name;
+        const char* failing;
+        std::string temp;  // the machine's temp folder; empty for the user's
+        std::string path;
+    } cases[] = {
+        {"no temp folder", "GetTempPathA", "", "C:\\OrvaneInstallLog.log"},
+        {"temp path of 260 characters", "", LongFolderPath(MAX_PATH), "C:\\OrvaneInstallLog.log"},
+        {"temp path of 259 characters", "", fits, fits + "Install_TALVERO_2024_0305_090703.log"},
+    };
+    for (const Case& c : cases) {
+        TestMachine machine;
+        if (!c.temp.empty()) {
+            machine.SetConfig("TempFolder", c.temp);
+            machine.MakeDir(c.temp);
+        }
+        ScopedEnv fail("WINSIM_FAIL", c.failing);
+        EXPECT_EQ(std::string(GetLogFilePath()), c.path) << c.name;
+    }
 }
 
 std::string Log(const char* stamp) {
@@ -98,7 +124,10 @@ TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest) {
         for (const std::string& log : c.logs) machine.WriteFile(kTemp + log, "log");
         for (const std::string& folder : c.folders) machine.MakeDir(kTemp + folder);
 
+        const CallTrace trace(machine);
         DeleteOldLogFiles(kLogProductWord);
+        EXPECT_EQ(trace.CallsOf("FindFirstFileA"),
+                  std::vector<std::string>{"FindFirstFileA " + std::string(kTemp) + "Install_TALVERO_*.log"});
 
         std::vector<std::string> kept = c.kept;
         std::sort(kept.begin(), kept.end());
@@ -107,17 +136,31 @@ TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest) {
     }
 }
 
-TEST(DeleteOldLogFiles, NothingWithoutATempFolder) {
-    TestMachine machine;
-    std::vector<std::string> logs;
-    for (const char* stamp : {"2024_0101_000001", "2024_0101_000002", "2024_0101_000003", "2024_0101_000004",
-                              "2024_0101_000005", "2024_0101_000006", "2024_0101_000007"}) {
-        logs.push_back(Log(stamp));
-        machine.WriteFile(kTemp + logs.back(), "log");
+// Nothing is searched for, so no folder but the temp folder can lose a log.
+TEST(DeleteOldLogFiles, NothingWithoutATempFolderThatFits) {
+    struct Case {
+        const char* name;
+        const char* failing;
+        std::string temp;
+    } cases[] = {
+        {"no temp folder", "GetTempPathA", kTemp},
+        {"temp path of 260 characters", "", LongFolderPath(MAX_PATH)},
+    };
+    for (const Case& c : cases) {
+        TestMachine machine;
+        machine.SetConfig("TempFolder", c.temp);
+        std::vector<std::string> logs;
+        for (const char* stamp : {"2024_0101_000001", "2024_0101_000002", "2024_0101_000003", "2024_0101_000004",
+                                  "2024_0101_000005", "2024_0101_000006", "2024_0101_000007"}) {
+            logs.push_back(Log(stamp));
+            machine.WriteFile(c.temp + logs.back(), "log");
+        }
+        const CallTrace trace(machine);
+        ScopedEnv fail("WINSIM_FAIL", c.failing);
+        DeleteOldLogFiles(kLogProductWord);
+        EXPECT_EQ(machine.TempFolderEntries(), logs) << c.name;
+        EXPECT_TRUE(trace.CallsOf("FindFirstFileA").empty()) << c.name;
     }
-    ScopedEnv fail("WINSIM_FAIL", "GetTempPathA");
-    DeleteOldLogFiles(kLogProductWord);
-    EXPECT_EQ(machine.TempFolderEntries(), logs);
 }
 
 }  // namespace

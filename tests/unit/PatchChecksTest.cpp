@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace installer_test;
 
 namespace {
@@ -63,6 +65,31 @@ TEST(PatchTargetTest, RegisteredPackageCodeAgainstAListedOne)
     }
 }
 
+// A target that is no single product code packs to nothing, so the key read is the Products key itself.
+TEST(PatchTargetTest, TargetThatIsNoSingleProductReadsTheProductsKey)
+{
+    struct Case {
+        const char* name;
+        const char* patch;
+        std::string key;  // where the registered code is
+        int comparison;
+    };
+    const std::string productsKey = std::string(kProductsKey).substr(0, std::strlen(kProductsKey) - 1);
+    const Case cases[] = {
+        {"no target", "patch64-notarget.msp", productsKey, 1},
+        {"two targets", "patch64-twotargets.msp", productsKey, 1},
+        {"two targets, the first one registered", "patch64-twotargets.msp", kProductKey, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine machine;
+        machine.AddReg(RegKey(c.key, "\"PackageCode\"=\"0B1A2C3D4E5F60718293A4B5C6D7E8F9\""));
+        const CString strPatch = Fixture(c.patch).c_str();
+        EXPECT_TRUE(IsPatchTargetInstalled(strPatch));
+        EXPECT_EQ(c.comparison, ComparePatchTargetPackageCode(strPatch, kPackageCode));
+    }
+}
+
 TEST(PatchTargetTest, UnreadablePatchIsNoTarget)
 {
     TestMachine machine;
@@ -79,11 +106,13 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
         const char* machineValues;  // null: no per-machine key
         const char* userValues;     // null: no per-user key
         DWORD version;
+        bool readOnly = false;      // the per-machine key opens for reading only
     };
     const Case cases[] = {
         {"per machine", "\"Version\"=dword:011e0901", nullptr, 0x011E0901},
         {"both", "\"Version\"=dword:011e0901", "\"Version\"=dword:02000000", 0x011E0901},
         {"per-machine key without version", "\"ProductName\"=\"Fixture\"", "\"Version\"=dword:02000000", 0},
+        {"read-only per-machine key", "\"Version\"=dword:011e0901", "\"Version\"=dword:02000000", 0x011E0901, true},
         {"per user only", nullptr, "\"Version\"=dword:02000000", 0x02000000},
         {"neither", nullptr, nullptr, 0},
         {"version as text", "\"Version\"=\"16910593\"", nullptr, 0},
@@ -97,6 +126,8 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
             machine.AddReg(RegKey(kProductKey, c.machineValues));
         if (c.userValues)
             machine.AddReg(RegKey(kUserProductKey, c.userValues));
+        if (c.readOnly)
+            machine.AddAccessRule(kProductKey, KEY_READ);
         EXPECT_EQ(c.version, GetInstalledProductVersion(FIXTURE_PRODUCT64_CODE));
     }
 }
@@ -132,6 +163,10 @@ TEST(PatchAppliedTest, PatchCodeAmongTheAppliedOnes)
         {"only another applied", "patch64.msp", {kOtherPatchPacked}, 0},
         {"none applied", "patch64.msp", {}, 0},
         {"code in other letter case", "patch64-lower.msp", {kPatch64Packed}, 0},
+        {"patch without its own code", "patch64-nocode.msp", {kPatch64Packed}, 0},
+        // Whole codes are compared, not their beginnings.
+        {"applied code begins the patch's", "patch64-longcode.msp", {kPatch64Packed}, 0},
+        {"patch's code begins the applied one", "patch64-shortcode.msp", {kPatch64Packed}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

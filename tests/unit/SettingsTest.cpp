@@ -1,4 +1,6 @@
 // The settings file: its temporary copy, the reads through it, and the text helpers.
+#include "CallTrace.h"
+#include "ScopedEnv.h"
 #include "Settings.h"
 #include "TestMachine.h"
 #include "UpdateExeApp.h"
@@ -145,6 +147,37 @@ TEST_F(SettingsTest, NoCopyWithoutInstallDat)
     EXPECT_EQ(0u, app.GetBuildVersion());
     EXPECT_FALSE(app.IsIfcInstallRequested());
     EXPECT_TRUE(machine.TempFolderEntries().empty());
+}
+
+// A temp path too long for the buffer is answered with the size it needs, and the buffer holds none: no
+// temporary file is asked for then.
+TEST_F(SettingsTest, NoCopyWithoutATempFolderThatFits)
+{
+    machine.WriteFile(SETTINGS, "[Install]\r\nTitle=x\r\n");
+    app.m_strBaseDir = BASE_DIR;
+    const std::string fits = LongFolderPath(519);
+    const struct {
+        const char* name;
+        const char* failing;
+        std::string temp;  // the machine's temp folder; empty for the user's
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"no temp folder", "GetTempPathA", "", {}},
+        {"temp path of 520 characters", "", LongFolderPath(520), {}},
+        // It fits the buffer, but no file name in it fits a path.
+        {"temp path of 519 characters", "", fits, {"GetTempFileNameA " + fits}},
+    };
+    for (const auto& c : cases) {
+        if (!c.temp.empty()) {
+            machine.SetConfig("TempFolder", c.temp);
+            machine.MakeDir(c.temp);
+        }
+        const CallTrace trace(machine);
+        ScopedEnv fail("WINSIM_FAIL", c.failing);
+        app.CopySettingsFile();
+        EXPECT_TRUE(app.m_strSettingsPath.IsEmpty()) << c.name;
+        EXPECT_EQ(c.asked, trace.CallsOf("GetTempFileNameA")) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, TitleIsPresentEvenWhenEmptyAndAbsentWhenTilde)

@@ -31,6 +31,22 @@ TEST_F(ClockTest, CurrentTimeAndItsFailure) {
     EXPECT_EQ(_time64(nullptr), -1);
 }
 
+TEST_F(ClockTest, FixedClockStandsAtALocalTime) {
+    ScopedEnv zone("TZ", "JST-9");
+    ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
+    time_t stored = 0;
+    EXPECT_EQ(_time64(&stored), 1709597223);  // 2024-03-05 00:07:03 UTC
+    EXPECT_EQ(stored, 1709597223);
+    {
+        ScopedEnv fail("WINSIM_FAIL", "_time64");
+        EXPECT_EQ(_time64(nullptr), -1);
+    }
+    for (const char* text : {"2024-03-05", "2024-03-05 09:07:03 x", "now"}) {
+        ScopedEnv other("WINSIM_CLOCK", text);
+        EXPECT_EQ(_time64(nullptr), -1) << text;
+    }
+}
+
 TEST_F(ClockTest, LocalTimeFollowsTheHostZone) {
     struct Case {
         const char* zone;

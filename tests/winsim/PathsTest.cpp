@@ -99,7 +99,16 @@ TEST(PathsTest, TempPathFollowsTheUserAndTheLengthRules) {
         EXPECT_EQ(c.result, GetTempPathA(c.size, buffer));
         EXPECT_EQ(c.buffer, std::string(buffer));
     }
-    EXPECT_TRUE(fs::is_directory(machine.Root() + u8"/drive_c/Users/テスト/AppData/Local/Temp"));
+    // Only the path is reported: the folder is not made.
+    EXPECT_FALSE(fs::exists(machine.Root() + u8"/drive_c/Users/テスト"));
+
+    // A machine's own temp folder, with or without its closing backslash, wins over the user's.
+    for (const char* folder : {u8"D:\\一時", u8"D:\\一時\\"}) {
+        machine.SetConfig("TempFolder", folder);
+        char buffer[MAX_PATH] = {};
+        EXPECT_EQ(8u, GetTempPathA(MAX_PATH, buffer)) << folder;
+        EXPECT_STREQ("D:\\一時\\", buffer);
+    }
 
     setenv("WINSIM_FAIL", "SHGetFolderPathA,GetTempPathA", 1);
     char buffer[MAX_PATH] = "untouched";

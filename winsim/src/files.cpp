@@ -73,10 +73,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     TraceCall("GetTempPathA", "");
     if (CallFails("GetTempPathA")) return Fail(ERROR_PATH_NOT_FOUND);
-    std::string folder = TempFolder();
-    std::error_code ec;
-    fs::create_directories(HostPath(folder), ec);
-    return ReturnPath(folder, lpBuffer, nBufferLength);
+    // Only the path is reported: a missing folder stays missing, as on Windows.
+    return ReturnPath(TempFolder(), lpBuffer, nBufferLength);
 }
 
 DWORD WINAPI GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {

@@ -112,7 +112,10 @@ bool CallFails(const char* name) {
 }
 
 std::string TempFolder() {
-    return Utf8ToAnsi("C:\\Users\\" + MachineSetting("UserName", "user") + "\\AppData\\Local\\Temp\\");
+    std::string folder = MachineSetting("TempFolder", "");
+    if (folder.empty()) folder = "C:\\Users\\" + MachineSetting("UserName", "user") + "\\AppData\\Local\\Temp\\";
+    if (folder.back() != '\\') folder += '\\';
+    return Utf8ToAnsi(folder);
 }
 
 unsigned MachineGeneration() { return Generation(); }

@@ -12,7 +12,8 @@ namespace winsim {
 std::string MachineSetting(const std::string& key, const std::string& fallback);
 // Changes at every ResetMachine, so that state cached from the machine can tell it is stale.
 unsigned MachineGeneration();
-// The user's temp folder, C:\Users\<UserName>\AppData\Local\Temp\ (ANSI, trailing backslash).
+// The user's temp folder: machine.ini TempFolder, else C:\Users\<UserName>\AppData\Local\Temp\ (ANSI,
+// trailing backslash).
 std::string TempFolder();
 
 // The process's command line as Windows hands it over (ANSI), set by winsim's main().

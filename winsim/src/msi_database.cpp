@@ -85,6 +85,14 @@ extern "C" UINT WINAPI MsiRecordGetStringA(MSIHANDLE hRecord, UINT iField, LPSTR
     GObject* record = Lookup(hRecord, Kind::Record);
     if (!record) return ERROR_INVALID_HANDLE;
     if (szValueBuf && !pcchValueBuf) return ERROR_INVALID_PARAMETER;
+    // Test-only: answers the real Installer may give a call without a buffer, whatever the field holds.
+    if (!szValueBuf && pcchValueBuf) {
+        const bool success0 = winsim::CallFails("MsiRecordGetStringA.success0");
+        if (success0 || winsim::CallFails("MsiRecordGetStringA.moredata0")) {
+            *pcchValueBuf = 0;
+            return success0 ? ERROR_SUCCESS : ERROR_MORE_DATA;
+        }
+    }
     // A null field, or one past the last, reads as the empty string.
     std::string value;
     if (iField <= libmsi_record_get_field_count(LIBMSI_RECORD(record))) {

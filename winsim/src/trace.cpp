@@ -1,5 +1,6 @@
 // Test-only call trace: with WINSIM_TRACE naming a host file, the calls that touch the registry, files,
-// settings and packages append one line each, so a test can see which were made and in what order.
+// settings, packages and the clock append one line each, so a test can see which were made and in what
+// order.
 #include "machine.h"
 
 #include <cstdio>
