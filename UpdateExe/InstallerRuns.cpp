@@ -54,7 +54,7 @@ bool RunInstaller(const CString& strCommandLine)
 
 CString CUpdateExeApp::GetReinstallOptions(const CString& strPackagePath)
 {
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_OTHER)
+    if (GetPackageInstallState(strPackagePath) == kPackageInstalledOther)
         return kReinstallOptions;
     return CString();
 }
@@ -79,7 +79,7 @@ void CUpdateExeApp::InstallIfcServer()
     const CString strPackagePath = m_strBaseDir + kIfcPackageName;
     if (!IsExistingFile(strPackagePath))
         return;
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_SAME)
+    if (GetPackageInstallState(strPackagePath) == kPackageInstalledSame)
         return;
 
     MessageBoxA(nullptr,

@@ -17,7 +17,7 @@ bool GetPatchTargetKey(const CString& strPatchPath, CString& strKey)
     std::vector<SummaryItem> items;
     if (!GetPatchSummaryInfo(strPatchPath, items))
         return false;
-    strKey = GetProductRegistrationKey(PackGuid(GetSummaryString(items, PATCH_TARGETS_PROPERTY)));
+    strKey = GetProductRegistrationKey(PackGuid(GetSummaryString(items, kPatchTargetsProperty)));
     return true;
 }
 

@@ -7,12 +7,12 @@
 
 namespace {
 
-const char* const KEYS[] = {"Title", "BuildVer", "InstIfc", "PackageCode", "~", ""};
-const DWORD SIZES[] = {1, 2, 3, 16, 2049};
+const char* const kKeys[] = {"Title", "BuildVer", "InstIfc", "PackageCode", "~", ""};
+const DWORD kSizes[] = {1, 2, 3, 16, 2049};
 
 void CheckLookup(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszFile)
 {
-    for (DWORD nSize : SIZES) {
+    for (DWORD nSize : kSizes) {
         char szBuffer[2049 + 1];
         std::memset(szBuffer, 0x7F, sizeof szBuffer);
         const DWORD nResult = GetPrivateProfileStringA(pszSection, pszKey, "~", szBuffer, nSize, pszFile);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     std::fwrite(pData, 1, nSize, pFile);
     std::fclose(pFile);
 
-    for (const char* pszKey : KEYS)
+    for (const char* pszKey : kKeys)
         CheckLookup("Install", pszKey, "C:\\fuzz.ini");
     CheckLookup("Install", nullptr, "C:\\fuzz.ini");
     CheckLookup(nullptr, nullptr, "C:\\fuzz.ini");

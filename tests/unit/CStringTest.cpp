@@ -19,11 +19,11 @@ protected:
 
 std::string Hex(LPCSTR psz)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
-        out += digits[*p >> 4];
-        out += digits[*p & 0xF];
+        out += kDigits[*p >> 4];
+        out += kDigits[*p & 0xF];
     }
     return out;
 }

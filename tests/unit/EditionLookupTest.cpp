@@ -8,9 +8,9 @@
 
 namespace {
 
-const char CODE[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const std::string UNINSTALL_64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string UNINSTALL_32 =
+const char kCode[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
+const std::string kUninstall64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kUninstall32 =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 std::string Keys(const std::string& root, std::initializer_list<std::string> names)
@@ -32,16 +32,16 @@ TEST(EditionLookupTest, FindsOnlyTheExactUpperCaseCodeInTheChosenView)
         BOOL b64BitView;
         BOOL bExpected;
     } cases[] = {
-        {Keys(UNINSTALL_64, {CODE}), CODE, TRUE, TRUE},
-        {Keys(UNINSTALL_64, {CODE}), "{3c71A0e4-5b2f-4d86-9e13-a7c4f2b96d05}", TRUE, TRUE},
-        {Keys(UNINSTALL_64, {lower}), CODE, TRUE, FALSE},
-        {Keys(UNINSTALL_64, {mixed}), lower.c_str(), TRUE, FALSE},
-        {Keys(UNINSTALL_64, {bare, std::string(CODE) + "x", "x" + std::string(CODE)}), CODE, TRUE, FALSE},
-        {Keys(UNINSTALL_64, {CODE}), CODE, FALSE, FALSE},
-        {Keys(UNINSTALL_32, {CODE}), CODE, FALSE, TRUE},
-        {Keys(UNINSTALL_32, {CODE}), CODE, TRUE, FALSE},
-        {"[" + UNINSTALL_64.substr(0, UNINSTALL_64.size() - 1) + "]\n", CODE, TRUE, FALSE},  // no subkeys
-        {"", CODE, TRUE, FALSE},                                                           // no uninstall key
+        {Keys(kUninstall64, {kCode}), kCode, TRUE, TRUE},
+        {Keys(kUninstall64, {kCode}), "{3c71A0e4-5b2f-4d86-9e13-a7c4f2b96d05}", TRUE, TRUE},
+        {Keys(kUninstall64, {lower}), kCode, TRUE, FALSE},
+        {Keys(kUninstall64, {mixed}), lower.c_str(), TRUE, FALSE},
+        {Keys(kUninstall64, {bare, std::string(kCode) + "x", "x" + std::string(kCode)}), kCode, TRUE, FALSE},
+        {Keys(kUninstall64, {kCode}), kCode, FALSE, FALSE},
+        {Keys(kUninstall32, {kCode}), kCode, FALSE, TRUE},
+        {Keys(kUninstall32, {kCode}), kCode, TRUE, FALSE},
+        {"[" + kUninstall64.substr(0, kUninstall64.size() - 1) + "]\n", kCode, TRUE, FALSE},  // no subkeys
+        {"", kCode, TRUE, FALSE},                                                           // no uninstall key
     };
     int nCase = 0;
     for (const auto& c : cases) {
@@ -56,14 +56,14 @@ TEST(EditionLookupTest, FindsOnlyTheExactUpperCaseCodeInTheChosenView)
 TEST(EditionLookupTest, PassesOverANameTooLongForItsBufferAndGoesOn)
 {
     TestMachine machine;
-    machine.AddReg(Keys(UNINSTALL_64, {std::string(256, '0'), std::string(255, '1'), CODE}));
-    EXPECT_TRUE(IsProductInUninstallList(CODE, TRUE));
+    machine.AddReg(Keys(kUninstall64, {std::string(256, '0'), std::string(255, '1'), kCode}));
+    EXPECT_TRUE(IsProductInUninstallList(kCode, TRUE));
 }
 
 TEST(EditionLookupTest, LeavesTheCallersCodeAsItWas)
 {
     TestMachine machine;
-    machine.AddReg(Keys(UNINSTALL_64, {CODE}));
+    machine.AddReg(Keys(kUninstall64, {kCode}));
     const CString strCode("{3c71a0e4-5b2f-4d86-9e13-a7c4f2b96d05}");
     EXPECT_TRUE(IsProductInUninstallList(strCode, TRUE));
     EXPECT_EQ("{3c71a0e4-5b2f-4d86-9e13-a7c4f2b96d05}", strCode);
