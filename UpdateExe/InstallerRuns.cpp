@@ -9,7 +9,6 @@
 
 namespace {
 
-const char kPatchFileName[] = "patch.msp";
 const char kIfcPackageName[] = "IFC\\ifcsvrr300_setup_1008_jp.msi";
 const char kInstallerName[] = "msiexec.exe";
 // For a package whose product came from another build: reinstall everything from this one.

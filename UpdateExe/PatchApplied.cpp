@@ -71,7 +71,7 @@ int IsPatchApplied(const CString& strPatchPath, CString& strTargets)
 
 bool CUpdateExeApp::IsPatchAlreadyApplied()
 {
-    const CString strPatchPath = m_strBaseDir + "patch.msp";
+    const CString strPatchPath = m_strBaseDir + kPatchFileName;
     if (!IsExistingFile(strPatchPath))
         return true;
 

@@ -8,13 +8,11 @@
 
 namespace {
 
-const int MB_CP_ANSI = -3;
-
 // Each test runs under an explicit multibyte code page and leaves the process following the machine's.
 class CStringTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(0, _setmbcp(932)); }
-    void TearDown() override { _setmbcp(MB_CP_ANSI); }
+    void TearDown() override { _setmbcp(_MB_CP_ANSI); }
 };
 
 std::string Hex(LPCSTR psz)

@@ -9,8 +9,6 @@
 
 namespace {
 
-const int MB_CP_ANSI = -3;
-
 const unsigned char* U(const char* psz) { return reinterpret_cast<const unsigned char*>(psz); }
 
 // Leaves the process with the "C" locale and the multibyte code page following the machine.
@@ -19,7 +17,7 @@ protected:
     void TearDown() override
     {
         setlocale(LC_ALL, "C");
-        _setmbcp(MB_CP_ANSI);
+        _setmbcp(_MB_CP_ANSI);
     }
     TestMachine machine;
 };
@@ -44,7 +42,7 @@ TEST_F(MbcsTest, SetlocaleTakesWindowsNamesAndSelectsTheirCodePage)
         {"Japanese.9999", nullptr, 1252},
     };
     for (const auto& c : cases) {
-        _setmbcp(MB_CP_ANSI);
+        _setmbcp(_MB_CP_ANSI);
         const char* pszResult = setlocale(LC_ALL, c.name);
         if (c.resolved) {
             ASSERT_NE(nullptr, pszResult) << c.name;
