@@ -3,10 +3,6 @@
 #include <winsim/testing.h>
 #include <winsim/win32.h>
 
-#include "machine.h"
-#include "machine_state.h"
-#include "text.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +31,21 @@ std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
             }
             char c = line[++pos];
             if (c == 'u') {
-                unsigned long cp = std::strtoul(line.substr(pos + 1, 4).c_str(), nullptr, 16);
-                pos += 4;
-                if (cp >= 0xD800 && cp < 0xDC00 && line.compare(pos + 1, 2, "\\u") == 0) {
-                    unsigned long low = std::strtoul(line.substr(pos + 3, 4).c_str(), nullptr, 16);
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    pos += 6;
+                // A UTF-16 code unit; a high surrogate takes the escape that follows it along.
+                std::string units;
+                auto readUnit = [&] {
+                    unsigned long unit = std::strtoul(line.substr(pos + 1, 4).c_str(), nullptr, 16);
+                    units += static_cast<char>(unit & 0xFF);
+                    units += static_cast<char>(unit >> 8);
+                    pos += 4;
+                    return unit;
+                };
+                unsigned long unit = readUnit();
+                if (unit >= 0xD800 && unit < 0xDC00 && line.compare(pos + 1, 2, "\\u") == 0) {
+                    pos += 2;
+                    readUnit();
                 }
-                out += winsim::EncodeUtf8(std::u32string(1, static_cast<char32_t>(cp)));
+                out += winsim::Utf16ToUtf8(units);
             } else {
                 out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
             }

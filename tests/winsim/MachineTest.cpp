@@ -1,8 +1,7 @@
 // Machine settings: the code page, global atoms, string comparison and the command line.
 #include "TestMachine.h"
-#include "machine.h"
-#include "machine_state.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>

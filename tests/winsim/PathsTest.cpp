@@ -1,7 +1,7 @@
 // Windows paths on the simulated machine, the program file and the temp folder.
 #include "TestMachine.h"
-#include "machine.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // GetPrivateProfileStringA: the rules of INI text as Windows reads it.
 #include "TestMachine.h"
-#include "text.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>

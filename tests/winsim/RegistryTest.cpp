@@ -1,7 +1,7 @@
 // The registry calls over .reg files: values, views, access rights, enumeration order.
 #include "TestMachine.h"
-#include "text.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
