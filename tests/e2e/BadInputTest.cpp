@@ -32,7 +32,6 @@ const char kDefaultTitle[] = "TALVERO2017 Build2305 アップデートモジュ�
 const char kPackageCode[] = "0123456789ABCDEF0123456789ABCDEF";
 const char kSettings[] = "[Install]\r\nTitle=Sample\r\nBuildVer=1.30.0\r\nInstIfc=false\r\n"
                          "PackageCode=0123456789ABCDEF0123456789ABCDEF\r\n";
-const char kUninstallKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kIfcPackedCode[] = "12E7B0D543C9F6A48B2E741C9D3A6FE0";
 
 struct Box {
@@ -70,8 +69,6 @@ std::string RandomBytes(size_t count, unsigned seed) {
     return bytes;
 }
 
-std::string FixtureBytes(const std::string& name) { return ReadHostFile(std::string(FIXTURES_DIR) + "/" + name); }
-
 // UTF-16LE with its byte-order mark, from ASCII and code page 932 text alike.
 std::string Utf16File(const std::string& utf8) {
     std::string out = "\xFF\xFE";
@@ -96,8 +93,8 @@ public:
         m_program = PlaceUpdateCopy(m_folder);
         WriteHostFile(Base() + "Install.dat", kSettings);
         WriteHostFile(Base() + "patch.msp", FixtureBytes("patch64.msp"));
-        m_registry = "[" + std::string(kUninstallKey) + FIXTURE_PRODUCT64_CODE + "]\n\n[" + kProductsKey +
-                     kProduct64Packed + "]\n\"PackageCode\"=\"" + kPackageCode + "\"\n\"Version\"=dword:011e0000\n\n";
+        m_registry = UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE, "") + "[" + kProductsKey + kProduct64Packed +
+                     "]\n\"PackageCode\"=\"" + kPackageCode + "\"\n\"Version\"=dword:011e0000\n\n";
     }
 
     std::string Base() const { return m_folder + "/64/"; }
@@ -123,8 +120,8 @@ private:
 };
 
 std::string ProductRegistration(const std::string& packageCodeLine, const std::string& versionLine) {
-    return "[" + std::string(kUninstallKey) + FIXTURE_PRODUCT64_CODE + "]\n\n[" + kProductsKey + kProduct64Packed +
-           "]\n" + packageCodeLine + "\n" + versionLine + "\n\n";
+    return UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE, "") + "[" + kProductsKey + kProduct64Packed + "]\n" +
+           packageCodeLine + "\n" + versionLine + "\n\n";
 }
 
 // A REG_SZ in hex(1) form: the text in UTF-16LE, with or without its terminating zero.
@@ -321,16 +318,15 @@ const Case kCases[] = {
     // An uninstall entry named by a very long product name is passed over; the entries after it count.
     {"VeryLongProductName",
      [](TestMachine&, Media& media) {
-         media.AddRegistry("[" + std::string(kUninstallKey) + "!" + std::string(400, 'N') + "]\n\"DisplayName\"=\"" +
-                           std::string(70000, 'N') + "\"\n\n");
+         media.AddRegistry(UninstallEntry(kView64, "!" + std::string(400, 'N'),
+                                          "\"DisplayName\"=\"" + std::string(70000, 'N') + "\"\n"));
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
     {"ThousandsOfUninstallEntries",
      [](TestMachine&, Media& media) {
          std::string text;
          for (int i = 0; i < 5000; ++i)
-             text += "[" + std::string(kUninstallKey) + "{" + std::to_string(10000000 + i) +
-                     "-0000-0000-0000-000000000000}]\n";
+             text += UninstallEntry(kView64, "{" + std::to_string(10000000 + i) + "-0000-0000-0000-000000000000}", "");
          media.AddRegistry(text);
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},

@@ -31,8 +31,7 @@ class PatchRun {
 public:
     PatchRun() : m_media(m_machine.Root() + "/media")
     {
-        m_machine.AddReg("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                         std::string(FIXTURE_PRODUCT64_CODE) + "]\n\"DisplayName\"=\"Fixture\"\n");
+        m_machine.AddReg(UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE));
         std::filesystem::create_directories(m_media + "/64");
         m_program = PlaceUpdateCopy(m_media);
     }
@@ -48,7 +47,7 @@ public:
 
     void Patch(const std::string& fixture)
     {
-        std::filesystem::copy_file(std::string(FIXTURES_DIR) + "/" + fixture, m_media + "/64/patch.msp");
+        std::filesystem::copy_file(FixtureHostPath(fixture), m_media + "/64/patch.msp");
     }
     void PatchFolder() { std::filesystem::create_directories(m_media + "/64/patch.msp"); }
 

@@ -1,4 +1,5 @@
 // The start of the run: the installer guard, the installed edition and the base folder.
+#include "InstallerRegistry.h"
 #include "Messages.h"
 #include "TestMachine.h"
 #include "UpdateExeApp.h"
@@ -7,20 +8,12 @@
 
 #include <string>
 
+using namespace installer_test;
+
 namespace {
 
-const char kCode64[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const char kCode32[] = "{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}";
-
-// An uninstall entry in the 64-bit view (SOFTWARE) or the 32-bit one (SOFTWARE\WOW6432Node).
-std::string Entry(const std::string& software, const char* pszCode)
-{
-    return "[HKEY_LOCAL_MACHINE\\" + software + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + pszCode +
-           "]\n\"DisplayName\"=\"x\"\n\n";
-}
-
-const std::string kEntry64 = Entry("SOFTWARE", kCode64);
-const std::string kEntry32 = Entry("SOFTWARE\\WOW6432Node", kCode32);
+const std::string kEntry64 = UninstallEntry(kView64, kEdition64Code);
+const std::string kEntry32 = UninstallEntry(kView32, kEdition32Code);
 
 // The folder of this test program, as the run finds its own.
 CString ProgramFolder()
@@ -62,7 +55,7 @@ TEST(LauncherRunTest, NoEditionInstalledWarnsUnderTheDefaultTitle)
 {
     TestMachine machine;
     // Each edition's code only in the other edition's view.
-    machine.AddReg(Entry("SOFTWARE\\WOW6432Node", kCode64) + Entry("SOFTWARE", kCode32));
+    machine.AddReg(UninstallEntry(kView32, kEdition64Code) + UninstallEntry(kView64, kEdition32Code));
     CUpdateExeApp app;
     EXPECT_FALSE(app.InitInstance());
     const std::vector<TranscriptRecord> boxes = machine.Transcript();
