@@ -105,21 +105,21 @@ std::string Register(TestMachine& machine, const std::string& packedProduct, con
 
 TEST_F(InstallStateTest, StateOfAPackage) {
     const StateCase cases[] = {
-        {"no ProductCode row", "no-productcode.msi", "state-cached.msi", 0, 0},
-        {"not a database", "readme-not-a-database", "state-cached.msi", 0, 0},
-        {"product not registered", "state-lower.msi", kUnregistered, 0, 0},
-        {"no cached package registered", "state-lower.msi", kNoLocalPackage, 0, 0},
-        {"cached package deleted", "state-lower.msi", kDeleted, 0, 0},
-        {"cached package is a folder", "state-lower.msi", kFolder, 0, 0},
-        {"cached path too long", "state-lower.msi", kLongPath, 0, 0},
-        {"same code, other letter case", "state-lower.msi", "state-cached.msi", 1, 0},
-        {"other package code", "state-other.msi", "state-cached.msi", 2, 0},
-        {"given package has no code", "state-nocode.msi", "state-cached.msi", 2, 0},
-        {"given summary unreadable", "state-badsummary.msi", "state-cached.msi", 2, 1},
+        {"no ProductCode row", "no-productcode.msi", "state-cached.msi", kPackageNotInstalled, 0},
+        {"not a database", "readme-not-a-database", "state-cached.msi", kPackageNotInstalled, 0},
+        {"product not registered", "state-lower.msi", kUnregistered, kPackageNotInstalled, 0},
+        {"no cached package registered", "state-lower.msi", kNoLocalPackage, kPackageNotInstalled, 0},
+        {"cached package deleted", "state-lower.msi", kDeleted, kPackageNotInstalled, 0},
+        {"cached package is a folder", "state-lower.msi", kFolder, kPackageNotInstalled, 0},
+        {"cached path too long", "state-lower.msi", kLongPath, kPackageNotInstalled, 0},
+        {"same code, other letter case", "state-lower.msi", "state-cached.msi", kPackageInstalledSame, 0},
+        {"other package code", "state-other.msi", "state-cached.msi", kPackageInstalledOther, 0},
+        {"given package has no code", "state-nocode.msi", "state-cached.msi", kPackageInstalledOther, 0},
+        {"given summary unreadable", "state-badsummary.msi", "state-cached.msi", kPackageInstalledOther, 1},
         // The given package would show a second message if it were read.
-        {"cached summary unreadable", "state-badsummary.msi", kText, 2, 1},
-        {"cached code packs to nothing", "state-badsummary.msi", "state-shortcode.msi", 2, 0},
-        {"cached package has no code", "state-badsummary.msi", "state-nocode.msi", 2, 0},
+        {"cached summary unreadable", "state-badsummary.msi", kText, kPackageInstalledOther, 1},
+        {"cached code packs to nothing", "state-badsummary.msi", "state-shortcode.msi", kPackageInstalledOther, 0},
+        {"cached package has no code", "state-badsummary.msi", "state-nocode.msi", kPackageInstalledOther, 0},
     };
     for (const StateCase& c : cases) {
         TestMachine fresh;
@@ -136,9 +136,9 @@ TEST_F(InstallStateTest, StateOfAPackage) {
 
 TEST_F(InstallStateTest, BuildsOfARealProduct) {
     Register(machine, kProduct64Packed, "product64.msi");
-    EXPECT_EQ(1, GetPackageInstallState(Fixture("product64.msi").c_str()));
-    EXPECT_EQ(2, GetPackageInstallState(Fixture("product64-rebuild.msi").c_str()));
-    EXPECT_EQ(0, GetPackageInstallState(Fixture("product32.msi").c_str()));
+    EXPECT_EQ(kPackageInstalledSame, GetPackageInstallState(Fixture("product64.msi").c_str()));
+    EXPECT_EQ(kPackageInstalledOther, GetPackageInstallState(Fixture("product64-rebuild.msi").c_str()));
+    EXPECT_EQ(kPackageNotInstalled, GetPackageInstallState(Fixture("product32.msi").c_str()));
     EXPECT_TRUE(machine.Transcript().empty());
 }
 

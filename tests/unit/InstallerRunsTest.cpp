@@ -1,6 +1,8 @@
 // The installer runs: their command lines, the questions and notices, and what gets started.
 #include "UpdateExeApp.h"
 
+#include "InstallState.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,18 +25,16 @@ const char kIfcPackage[] = "C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi";
 const char kSettings[] = "C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp";
 const char kReinstall[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 
-enum class State { NotInstalled, SamePackage, OtherPackage };
-
 // Puts a package at windowsPath whose install state is the one asked for. The installed product is
 // the state fixtures' one, registered with its cached package.
-void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, State state) {
-    if (state == State::NotInstalled) {
+void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, int state) {
+    if (state == kPackageNotInstalled) {
         machine.WriteFile(windowsPath, FixtureBytes(notInstalledFixture));
         return;
     }
     const std::string cached = CachePackage(machine, "state-cached.msi", "5c4a1.msi");
     machine.AddReg(ProductReg(kStateProductPacked, cached));
-    machine.WriteFile(windowsPath, FixtureBytes(state == State::SamePackage ? "state-cached.msi" : "state-other.msi"));
+    machine.WriteFile(windowsPath, FixtureBytes(state == kPackageInstalledSame ? "state-cached.msi" : "state-other.msi"));
 }
 
 // The run's state as the earlier stages leave it.
@@ -52,9 +52,9 @@ struct App {
 
 TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
     struct Case {
-        State state;
+        int state;
         const char* options;
-    } cases[] = {{State::NotInstalled, ""}, {State::SamePackage, ""}, {State::OtherPackage, kReinstall}};
+    } cases[] = {{kPackageNotInstalled, ""}, {kPackageInstalledSame, ""}, {kPackageInstalledOther, kReinstall}};
     for (const Case& c : cases) {
         TestMachine machine;
         PlacePackage(machine, kPatch, "product64.msi", c.state);
@@ -66,30 +66,30 @@ TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
 TEST(CommandLines, AsTheInstallerIsGivenThem) {
     struct Case {
         bool bPatch;
-        State state;
+        int state;
         const char* settings;
         const char* cmdLine;
         const char* expected;
     } cases[] = {
-        {true, State::NotInstalled, kSettings, "",
+        {true, kPackageNotInstalled, kSettings, "",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
          " DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""},
-        {true, State::OtherPackage, kSettings, "/norestart TARGETDIR=\"C:\\x y\"",
+        {true, kPackageInstalledOther, kSettings, "/norestart TARGETDIR=\"C:\\x y\"",
          "/p \"C:\\Media\\64\\patch.msp\" REINSTALL=ALL REINSTALLMODE=vemus  /l*v \"C:\\OrvaneInstallLog.log\""
          " REINSTALL=ALL REINSTALLMODE=vomus /qb+ DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""
          " /norestart TARGETDIR=\"C:\\x y\""},
-        {true, State::NotInstalled, "", "/norestart",
+        {true, kPackageNotInstalled, "", "/norestart",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
          " /norestart"},
-        {true, State::NotInstalled, "", "",
+        {true, kPackageNotInstalled, "", "",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"},
-        {false, State::NotInstalled, kSettings, "",
+        {false, kPackageNotInstalled, kSettings, "",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\""
          " DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""},
-        {false, State::OtherPackage, "", "/norestart",
+        {false, kPackageInstalledOther, "", "/norestart",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" REINSTALL=ALL REINSTALLMODE=vemus "
          " /l*v \"C:\\OrvaneInstallLog.log\" /norestart"},
-        {false, State::NotInstalled, "", "",
+        {false, kPackageNotInstalled, "", "",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\""},
     };
     for (const Case& c : cases) {
@@ -124,7 +124,7 @@ TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
     } cases[] = {{"yes", "0"}, {"", "0"}, {"yes", "3"}};  // Yes is the default button
     for (const Case& c : cases) {
         TestMachine machine;
-        PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+        PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
         machine.SetAnswers(c.answers);
         ScopedEnv exitCode("WINSIM_MSIEXEC_EXIT", c.exitCode);
         ScopedEnv fail("WINSIM_FAIL", "GetTempPathA");
@@ -146,7 +146,7 @@ TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
 
 TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
     TestMachine machine;
-    PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+    PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("yes");
     App run("", "");
     const std::string before(GetTimeStampString());
@@ -206,7 +206,7 @@ TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
 
 TEST(ApplyPatch, EmptyTitle) {
     TestMachine machine;
-    PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+    PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("no");
     App run("", kSettings, "");
     EXPECT_EQ(run.app.ApplyPatch(), FALSE);
@@ -221,16 +221,16 @@ const char kIfcNoticeText[] =
 
 TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
     struct Case {
-        State state;
+        int state;
         const char* failing;
         std::vector<std::string> calls;
     } cases[] = {
-        {State::NotInstalled, "GetTempPathA",
+        {kPackageNotInstalled, "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\" /norestart"}},
-        {State::OtherPackage, "GetTempPathA",
+        {kPackageInstalledOther, "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" REINSTALL=ALL REINSTALLMODE=vemus  /l*v "
           "\"C:\\OrvaneInstallLog.log\" /norestart"}},
-        {State::NotInstalled, "GetTempPathA,SHGetFolderPathA", {}},  // not started: the run goes on silently
+        {kPackageNotInstalled, "GetTempPathA,SHGetFolderPathA", {}},  // not started: the run goes on silently
     };
     for (const Case& c : cases) {
         TestMachine machine;
@@ -262,7 +262,7 @@ TEST(InstallIfcServer, SilentWhenThereIsNothingToInstall) {
     for (const Case& c : cases) {
         TestMachine machine;
         if (c.bFolder) machine.MakeDir(kIfcPackage);
-        if (c.bSamePackage) PlacePackage(machine, kIfcPackage, nullptr, State::SamePackage);
+        if (c.bSamePackage) PlacePackage(machine, kIfcPackage, nullptr, kPackageInstalledSame);
         App run;
         run.app.InstallIfcServer();
         EXPECT_TRUE(machine.Transcript().empty()) << c.name;
