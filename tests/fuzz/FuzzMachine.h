@@ -74,8 +74,8 @@ private:
     size_t m_nSize;
 };
 
-#define FUZZ_CHECK(condition)  \
-    do {                       \
-        if (!(condition))      \
-            __builtin_trap();  \
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition))     \
+            __builtin_trap(); \
     } while (0)

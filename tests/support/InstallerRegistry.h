@@ -11,13 +11,18 @@
 namespace installer_test {
 
 // A build-time fixture's host path.
-inline std::string FixtureHostPath(const std::string& name) { return std::string(FIXTURES_DIR) + "/" + name; }
+inline std::string FixtureHostPath(const std::string& name)
+{
+    return std::string(FIXTURES_DIR) + "/" + name;
+}
 
 // A build-time fixture as a Windows path on the Z: drive.
-inline std::string Fixture(const std::string& name) {
+inline std::string Fixture(const std::string& name)
+{
     std::string path = "Z:" + FixtureHostPath(name);
     for (char& ch : path)
-        if (ch == '/') ch = '\\';
+        if (ch == '/')
+            ch = '\\';
     return path;
 }
 
@@ -38,17 +43,20 @@ const char kProductsKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Installer\\P
 const char kUserDataProductsKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\";
 
-inline std::string RegString(const std::string& text) {
+inline std::string RegString(const std::string& text)
+{
     std::string quoted = "\"";
     for (char ch : text) {
-        if (ch == '\\' || ch == '"') quoted += '\\';
+        if (ch == '\\' || ch == '"')
+            quoted += '\\';
         quoted += ch;
     }
     return quoted + "\"";
 }
 
 // REG_MULTI_SZ in regedit's hex(7) form (UTF-16LE; the codes are ASCII).
-inline std::string RegMultiString(const std::vector<std::string>& items) {
+inline std::string RegMultiString(const std::vector<std::string>& items)
+{
     std::string hex = "hex(7):";
     auto add = [&hex](unsigned value) {
         char byte[8];
@@ -60,7 +68,8 @@ inline std::string RegMultiString(const std::vector<std::string>& items) {
         add(0);
     };
     for (const std::string& item : items) {
-        for (unsigned char ch : item) addChar(ch);
+        for (unsigned char ch : item)
+            addChar(ch);
         addChar(0);
     }
     addChar(0);
@@ -68,29 +77,37 @@ inline std::string RegMultiString(const std::vector<std::string>& items) {
 }
 
 // The key below HKEY_LOCAL_MACHINE in which Windows lists the installed programs of a view.
-inline std::string UninstallKey(const std::string& view) {
+inline std::string UninstallKey(const std::string& view)
+{
     return view + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 }
 
 // A program's entry there, with its values; the launcher looks at the entry's name alone.
 inline std::string UninstallEntry(const std::string& view, const std::string& name,
-                                  const std::string& values = "\"DisplayName\"=\"x\"\n") {
+                                  const std::string& values = "\"DisplayName\"=\"x\"\n")
+{
     return "[HKEY_LOCAL_MACHINE\\" + UninstallKey(view) + "\\" + name + "]\n" + values + "\n";
 }
 
 // The registration of a per-machine product; an empty localPackage leaves that value out.
-inline std::string ProductReg(const std::string& packedProduct, const std::string& localPackage) {
+inline std::string ProductReg(const std::string& packedProduct, const std::string& localPackage)
+{
     std::string reg = "[" + std::string(kProductsKey) + packedProduct + "]\n\"ProductName\"=\"Fixture\"\n\n";
     reg += "[" + std::string(kUserDataProductsKey) + packedProduct + "\\InstallProperties]\n";
-    if (!localPackage.empty()) reg += "\"LocalPackage\"=" + RegString(localPackage) + "\n";
+    if (!localPackage.empty())
+        reg += "\"LocalPackage\"=" + RegString(localPackage) + "\n";
     return reg + "\n";
 }
 
 // The bytes of a build-time fixture.
-inline std::string FixtureBytes(const std::string& fixture) { return ReadHostFile(FixtureHostPath(fixture)); }
+inline std::string FixtureBytes(const std::string& fixture)
+{
+    return ReadHostFile(FixtureHostPath(fixture));
+}
 
 // Copies a fixture into the machine's C:\Windows\Installer; gives its Windows path.
-inline std::string CachePackage(TestMachine& machine, const std::string& fixture, const std::string& name) {
+inline std::string CachePackage(TestMachine& machine, const std::string& fixture, const std::string& name)
+{
     std::string path = "C:\\Windows\\Installer\\" + name;
     machine.WriteFile(path, FixtureBytes(fixture));
     return path;

@@ -84,10 +84,11 @@ TEST_F(CStringTest, ComparisonsGoByCharacterAndIgnoreOnlySingleByteCase)
         {"ab", "abc", -1, -1},
         {"abd", "abc", 1, 1},
         {"True", "true", -1, 0},
-        {"ｔｒｕｅ", "ＴＲＵＥ", 1, 1},      // full-width case is not ignored
-        {"ｱ", "ア", -1, -1},                // 0xB1 is below the double-byte character 0x8341
-        {"_", "A", 1, -1},                   // case is ignored by lower-casing
-        {"a\x83", "a", 1, 1},                // a lead byte before the end is a character of its own
+        // Double-byte and half-width text, a lone lead byte, and the order that ignoring case gives.
+        {"ｔｒｕｅ", "ＴＲＵＥ", 1, 1},  // full-width case is not ignored
+        {"ｱ", "ア", -1, -1},             // 0xB1 is below the double-byte character 0x8341
+        {"_", "A", 1, -1},               // case is ignored by lower-casing
+        {"a\x83", "a", 1, 1},            // a lead byte before the end is a character of its own
         {"", "", 0, 0},
     };
     for (const auto& c : cases) {
@@ -197,7 +198,10 @@ TEST_F(CStringTest, NextCharStepsOverDoubleByteCharactersButNeverPastTheEnd)
     };
     const Case cases[] = {
         {"single byte", "A\x83\x5C", 1},
-        {"double byte", "\x83\x5C" "A", 2},
+        {"double byte",
+         "\x83\x5C"
+         "A",
+         2},
         {"lead byte before the zero", "\x83", 1},
     };
     for (const Case& c : cases) {

@@ -34,12 +34,13 @@ TEST(EditionLookupTest, FindsOnlyTheExactUpperCaseCodeInTheChosenView)
         {Keys(kView64, {kEdition64Code}), "{3c71A0e4-5b2f-4d86-9e13-a7c4f2b96d05}", TRUE, TRUE},
         {Keys(kView64, {lower}), kEdition64Code, TRUE, FALSE},
         {Keys(kView64, {mixed}), lower.c_str(), TRUE, FALSE},
-        {Keys(kView64, {bare, std::string(kEdition64Code) + "x", "x" + std::string(kEdition64Code)}), kEdition64Code, TRUE, FALSE},
+        {Keys(kView64, {bare, std::string(kEdition64Code) + "x", "x" + std::string(kEdition64Code)}), kEdition64Code,
+         TRUE, FALSE},
         {Keys(kView64, {kEdition64Code}), kEdition64Code, FALSE, FALSE},
         {Keys(kView32, {kEdition64Code}), kEdition64Code, FALSE, TRUE},
         {Keys(kView32, {kEdition64Code}), kEdition64Code, TRUE, FALSE},
         {"[HKEY_LOCAL_MACHINE\\" + UninstallKey(kView64) + "]\n", kEdition64Code, TRUE, FALSE},  // no subkeys
-        {"", kEdition64Code, TRUE, FALSE},                                                           // no uninstall key
+        {"", kEdition64Code, TRUE, FALSE},                                                       // no uninstall key
     };
     int nCase = 0;
     for (const auto& c : cases) {

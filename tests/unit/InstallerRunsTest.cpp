@@ -27,20 +27,23 @@ const char kReinstall[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 
 // Puts a package at windowsPath whose install state is the one asked for. The installed product is
 // the state fixtures' one, registered with its cached package.
-void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, int state) {
+void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, int state)
+{
     if (state == kPackageNotInstalled) {
         machine.WriteFile(windowsPath, FixtureBytes(notInstalledFixture));
         return;
     }
     const std::string cached = CachePackage(machine, "state-cached.msi", "5c4a1.msi");
     machine.AddReg(ProductReg(kStateProductPacked, cached));
-    machine.WriteFile(windowsPath, FixtureBytes(state == kPackageInstalledSame ? "state-cached.msi" : "state-other.msi"));
+    machine.WriteFile(windowsPath,
+                      FixtureBytes(state == kPackageInstalledSame ? "state-cached.msi" : "state-other.msi"));
 }
 
 // The run's state as the earlier stages leave it.
 struct App {
     explicit App(const char* pszCmdLine = "", const char* pszSettings = kSettings, const char* pszTitle = "TALVERO2017")
-        : m_cmdLine(pszCmdLine) {
+        : m_cmdLine(pszCmdLine)
+    {
         app.m_strBaseDir = kBaseDir;
         app.m_strSettingsPath = pszSettings;
         app.m_strTitle = pszTitle;
@@ -50,7 +53,8 @@ struct App {
     CUpdateExeApp app;
 };
 
-TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
+TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage)
+{
     struct Case {
         int state;
         const char* options;
@@ -63,7 +67,8 @@ TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
     }
 }
 
-TEST(CommandLines, AsTheInstallerIsGivenThem) {
+TEST(CommandLines, AsTheInstallerIsGivenThem)
+{
     struct Case {
         bool bPatch;
         int state;
@@ -107,7 +112,8 @@ TEST(CommandLines, AsTheInstallerIsGivenThem) {
 
 // How a start request was recorded: from its mask on. Both installers start with
 // SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE and SW_SHOWNORMAL.
-std::string StartFlags(const std::string& request) {
+std::string StartFlags(const std::string& request)
+{
     const size_t mask = request.find(",\"mask\":");
     return mask == std::string::npos ? request : request.substr(mask);
 }
@@ -117,7 +123,8 @@ const char kQuestionText[] = "TALVERO2017 のセットアップを開始しま�
 const char kPatchLine[] =
     "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
 
-TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
+TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes)
+{
     struct Case {
         const char* answers;
         const char* exitCode;
@@ -144,7 +151,8 @@ TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
     }
 }
 
-TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
+TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt)
+{
     TestMachine machine;
     PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("yes");
@@ -153,8 +161,8 @@ TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
     EXPECT_EQ(run.app.ApplyPatch(), TRUE);
     const std::string after(GetTimeStampString());
     auto line = [](const std::string& stamp) {
-        return "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\Users\\user\\AppData\\Local\\Temp\\Install_TALVERO_" + stamp +
-               ".log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
+        return "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\Users\\user\\AppData\\Local\\Temp\\Install_TALVERO_" +
+               stamp + ".log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
     };
     const std::vector<std::string> calls = machine.MsiexecCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -163,7 +171,8 @@ TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
     EXPECT_EQ(machine.TempFolderEntries().size(), 1u);
 }
 
-TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
+TEST(ApplyPatch, FalseWithoutAnInstallerRun)
+{
     struct Case {
         const char* name;
         const char* patch;  // fixture, "" for a folder, nullptr for none
@@ -204,7 +213,8 @@ TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
     }
 }
 
-TEST(ApplyPatch, EmptyTitle) {
+TEST(ApplyPatch, EmptyTitle)
+{
     TestMachine machine;
     PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("no");
@@ -219,15 +229,18 @@ TEST(ApplyPatch, EmptyTitle) {
 const char kIfcNoticeText[] =
     "IFCsvrR300 のセットアップを行います。\n\nセットアップ画面の内容に従いセットアップを\n必ず実行してください。";
 
-TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
+TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage)
+{
     struct Case {
         int state;
         const char* failing;
         std::vector<std::string> calls;
     } cases[] = {
-        {kPackageNotInstalled, "GetTempPathA",
+        {kPackageNotInstalled,
+         "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\" /norestart"}},
-        {kPackageInstalledOther, "GetTempPathA",
+        {kPackageInstalledOther,
+         "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" REINSTALL=ALL REINSTALLMODE=vemus  /l*v "
           "\"C:\\OrvaneInstallLog.log\" /norestart"}},
         {kPackageNotInstalled, "GetTempPathA,SHGetFolderPathA", {}},  // not started: the run goes on silently
@@ -248,21 +261,26 @@ TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
         EXPECT_EQ(machine.MsiexecCalls(), c.calls);
         const std::vector<std::string> requests = ReadRecordLines(machine.Root(), "shell.jsonl");
         ASSERT_EQ(requests.size(), c.calls.size());
-        for (const std::string& request : requests) EXPECT_EQ(StartFlags(request), kInstallerStart);
+        for (const std::string& request : requests)
+            EXPECT_EQ(StartFlags(request), kInstallerStart);
     }
 }
 
-TEST(InstallIfcServer, SilentWhenThereIsNothingToInstall) {
+TEST(InstallIfcServer, SilentWhenThereIsNothingToInstall)
+{
     struct Case {
         const char* name;
         bool bFolder;
         bool bSamePackage;
-    } cases[] = {{"no package", false, false}, {"package path is a folder", true, false},
+    } cases[] = {{"no package", false, false},
+                 {"package path is a folder", true, false},
                  {"installed from this very package", false, true}};
     for (const Case& c : cases) {
         TestMachine machine;
-        if (c.bFolder) machine.MakeDir(kIfcPackage);
-        if (c.bSamePackage) PlacePackage(machine, kIfcPackage, nullptr, kPackageInstalledSame);
+        if (c.bFolder)
+            machine.MakeDir(kIfcPackage);
+        if (c.bSamePackage)
+            PlacePackage(machine, kIfcPackage, nullptr, kPackageInstalledSame);
         App run;
         run.app.InstallIfcServer();
         EXPECT_TRUE(machine.Transcript().empty()) << c.name;

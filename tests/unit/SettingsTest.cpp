@@ -88,7 +88,7 @@ TEST(VersionStringToNumberTest, PacksThreeClampedNumbersIntoOne)
         {"300.1.1", 0x2C010001},
         {"-1.0.0", 0xFF000000},
         {"256.256.65536", 0},
-        {"4294967301.0.0", 0xFF000000},   // held at 2147483647, not wrapped round to 5
+        {"4294967301.0.0", 0xFF000000},  // held at 2147483647, not wrapped round to 5
         {"0.0.4294967301", 0x0000FFFF},
         {"-4294967301.0.0", 0x00000000},  // held at -2147483648
     };
@@ -219,9 +219,9 @@ TEST_F(SettingsTest, InstIfcAsksOnlyForTrueInAnyCase)
         const char* file;
         bool bRequested;
     } cases[] = {
-        {"InstIfc=true", true}, {"InstIfc=TRUE", true}, {"InstIfc=True", true},  {"InstIfc=yes", false},
-        {"InstIfc=1", false},   {"InstIfc=", false},    {"InstIfc=true1", false}, {"InstIfc=ｔｒｕｅ", false},
-        {"Title=x", false},
+        {"InstIfc=true", true},   {"InstIfc=TRUE", true},      {"InstIfc=True", true},
+        {"InstIfc=yes", false},   {"InstIfc=1", false},        {"InstIfc=", false},
+        {"InstIfc=true1", false}, {"InstIfc=ｔｒｕｅ", false}, {"Title=x", false},
     };
     for (const auto& c : cases) {
         UseSettings(std::string("[Install]\r\n") + c.file + "\r\n");

@@ -9,7 +9,10 @@
 
 namespace {
 
-const unsigned char* U(const char* psz) { return reinterpret_cast<const unsigned char*>(psz); }
+const unsigned char* U(const char* psz)
+{
+    return reinterpret_cast<const unsigned char*>(psz);
+}
 
 // Leaves the process with the "C" locale and the multibyte code page following the machine.
 class MbcsTest : public ::testing::Test {
@@ -80,7 +83,7 @@ TEST_F(MbcsTest, LeadBytesOfCodePage932)
     const struct {
         unsigned c;
         bool bLead;
-    } cases[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false},
+    } cases[] = {{0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false}, {0xDF, false},
                  {0xE0, true},  {0xFC, true}, {0xFD, false}, {0x5C, false}, {0x183, false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.bLead, _ismbblead(c.c) != 0) << std::hex << c.c;
