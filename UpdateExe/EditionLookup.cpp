@@ -2,15 +2,15 @@
 
 namespace {
 
-const char UNINSTALL_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const DWORD SUBKEY_NAME_SIZE = 256;
+const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const DWORD kSubkeyNameSize = 256;
 
 // The uninstall key only; closed, never flushed, as nothing is written to it.
 class CUninstallKey {
 public:
     explicit CUninstallKey(REGSAM samDesired) : m_hKey(nullptr)
     {
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, samDesired, &m_hKey) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, samDesired, &m_hKey) != ERROR_SUCCESS)
             m_hKey = nullptr;
     }
     ~CUninstallKey()
@@ -34,8 +34,8 @@ BOOL IsProductInUninstallList(CString strProductCode, BOOL b64BitView)
         return FALSE;
     const unsigned char* pCode = reinterpret_cast<const unsigned char*>(strProductCode.GetString());
     for (DWORD dwIndex = 0;; ++dwIndex) {
-        char szName[SUBKEY_NAME_SIZE] = {};
-        DWORD cchName = SUBKEY_NAME_SIZE;
+        char szName[kSubkeyNameSize] = {};
+        DWORD cchName = kSubkeyNameSize;
         const LSTATUS status = RegEnumKeyExA(key.m_hKey, dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS)
             return FALSE;

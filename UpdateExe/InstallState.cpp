@@ -67,22 +67,22 @@ int GetPackageInstallState(const CString& strPackagePath)
 {
     CString strProductCode;
     if (!GetMsiProperty(strPackagePath, "ProductCode", strProductCode))
-        return PACKAGE_NOT_INSTALLED;
+        return kPackageNotInstalled;
 
     // An unregistered product or a missing LocalPackage is the ordinary "not installed".
     char szLocalPackage[kLocalPackageBufferSize] = {0};
     DWORD cchLocalPackage = kLocalPackageBufferSize;
     if (MsiGetProductInfoA(strProductCode, INSTALLPROPERTY_LOCALPACKAGE, szLocalPackage, &cchLocalPackage) !=
         ERROR_SUCCESS)
-        return PACKAGE_NOT_INSTALLED;
+        return kPackageNotInstalled;
     if (!IsExistingFile(szLocalPackage))
-        return PACKAGE_NOT_INSTALLED;
+        return kPackageNotInstalled;
 
     CString strInstalledCode;
     if (!GetPackedPackageCode(szLocalPackage, strInstalledCode) || strInstalledCode.IsEmpty())
-        return PACKAGE_INSTALLED_OTHER;
+        return kPackageInstalledOther;
     CString strGivenCode;
     if (!GetPackedPackageCode(strPackagePath, strGivenCode) || strGivenCode.IsEmpty())
-        return PACKAGE_INSTALLED_OTHER;
-    return strInstalledCode.Compare(strGivenCode) == 0 ? PACKAGE_INSTALLED_SAME : PACKAGE_INSTALLED_OTHER;
+        return kPackageInstalledOther;
+    return strInstalledCode.Compare(strGivenCode) == 0 ? kPackageInstalledSame : kPackageInstalledOther;
 }

@@ -4,9 +4,9 @@
 #include "Afx.h"
 
 // Package state.
-const int PACKAGE_NOT_INSTALLED = 0;    // also: ProductCode unreadable, no cached package
-const int PACKAGE_INSTALLED_SAME = 1;   // installed from this very package
-const int PACKAGE_INSTALLED_OTHER = 2;  // installed from another package, or a package code unreadable
+const int kPackageNotInstalled = 0;    // also: ProductCode unreadable, no cached package
+const int kPackageInstalledSame = 1;   // installed from this very package
+const int kPackageInstalledOther = 2;  // installed from another package, or a package code unreadable
 
 // One value of the database's Property table; strValue is untouched unless true is returned.
 bool GetMsiProperty(const CString& strDatabasePath, const CString& strProperty, CString& strValue);

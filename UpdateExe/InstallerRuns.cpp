@@ -9,7 +9,6 @@
 
 namespace {
 
-const char kPatchFileName[] = "patch.msp";
 const char kIfcPackageName[] = "IFC\\ifcsvrr300_setup_1008_jp.msi";
 const char kInstallerName[] = "msiexec.exe";
 // For a package whose product came from another build: reinstall everything from this one.
@@ -54,7 +53,7 @@ bool RunInstaller(const CString& strCommandLine)
 
 CString CUpdateExeApp::GetReinstallOptions(const CString& strPackagePath)
 {
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_OTHER)
+    if (GetPackageInstallState(strPackagePath) == kPackageInstalledOther)
         return kReinstallOptions;
     return CString();
 }
@@ -79,7 +78,7 @@ void CUpdateExeApp::InstallIfcServer()
     const CString strPackagePath = m_strBaseDir + kIfcPackageName;
     if (!IsExistingFile(strPackagePath))
         return;
-    if (GetPackageInstallState(strPackagePath) == PACKAGE_INSTALLED_SAME)
+    if (GetPackageInstallState(strPackagePath) == kPackageInstalledSame)
         return;
 
     MessageBoxA(nullptr,

@@ -4,12 +4,12 @@
 #include "Afx.h"
 
 // The title of the run when the settings give none, and before they are read.
-extern const char DEFAULT_TITLE[];
+extern const char kDefaultTitle[];
 // The launcher's captions: the title followed by this.
-extern const char CAPTION_SUFFIX[];
-extern const char NO_PRODUCT_TEXT[];
+extern const char kCaptionSuffix[];
+extern const char kNoProductText[];
 // Shown through AfxMessageBox after the patch was not installed.
-extern const char INTERRUPTED_TEXT[];
+extern const char kInterruptedText[];
 
 CString GetMessageCaption(const CString& strTitle);
 

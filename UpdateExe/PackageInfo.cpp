@@ -34,7 +34,7 @@ struct SummaryProperty {
 
 const int kSummaryPropertyCount = 17;
 
-const SummaryProperty s_packageProperties[kSummaryPropertyCount] = {
+const SummaryProperty kPackageProperties[kSummaryPropertyCount] = {
     {1, "Codepage"},        {2, "Title"},         {3, "Subject"},           {4, "Author"},
     {5, "Keywords"},        {6, "Comments"},      {7, "Template"},          {8, "Last Saved By"},
     {9, "Revision Number"}, {11, "Last Printed"}, {12, "Create Time/Date"}, {13, "Last Saved Time/Date"},
@@ -43,7 +43,7 @@ const SummaryProperty s_packageProperties[kSummaryPropertyCount] = {
 };
 
 // A patch's summary gives ids 7 and 9 other meanings.
-const SummaryProperty s_patchProperties[kSummaryPropertyCount] = {
+const SummaryProperty kPatchProperties[kSummaryPropertyCount] = {
     {1, "Codepage"},
     {2, "Title"},
     {3, "Subject"},
@@ -105,7 +105,7 @@ bool GetMsiSummaryInfo(const CString& strPackagePath, std::vector<SummaryItem>& 
         ReportSummaryOpenFailure();
         return false;
     }
-    ReadSummaryItems(hSummary, s_packageProperties, items);
+    ReadSummaryItems(hSummary, kPackageProperties, items);
     return !items.empty();
 }
 
@@ -122,6 +122,6 @@ bool GetPatchSummaryInfo(const CString& strPatchPath, std::vector<SummaryItem>& 
         ReportSummaryOpenFailure();
         return false;
     }
-    ReadSummaryItems(hSummary, s_patchProperties, items);
+    ReadSummaryItems(hSummary, kPatchProperties, items);
     return !items.empty();
 }

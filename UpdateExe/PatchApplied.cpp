@@ -52,8 +52,8 @@ int IsPatchApplied(const CString& strPatchPath, CString& strTargets)
     std::vector<SummaryItem> items;
     if (!GetPatchSummaryInfo(strPatchPath, items))
         return 0;
-    strTargets = GetSummaryString(items, PATCH_TARGETS_PROPERTY);
-    const CString strPatchCode = GetSummaryString(items, PATCH_CODE_PROPERTY);
+    strTargets = GetSummaryString(items, kPatchTargetsProperty);
+    const CString strPatchCode = GetSummaryString(items, kPatchCodeProperty);
     if (strTargets.IsEmpty() || strPatchCode.IsEmpty())
         return 0;
 
@@ -71,7 +71,7 @@ int IsPatchApplied(const CString& strPatchPath, CString& strTargets)
 
 bool CUpdateExeApp::IsPatchAlreadyApplied()
 {
-    const CString strPatchPath = m_strBaseDir + "patch.msp";
+    const CString strPatchPath = m_strBaseDir + kPatchFileName;
     if (!IsExistingFile(strPatchPath))
         return true;
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-const UINT STRING_PROPERTY_TYPE = 30;  // VT_LPSTR
-
 // The registration key of the product the patch names as its target. An unreadable target gives the
 // Products key itself, which then decides as any other key would.
 bool GetPatchTargetKey(const CString& strPatchPath, CString& strKey)
@@ -17,7 +15,7 @@ bool GetPatchTargetKey(const CString& strPatchPath, CString& strKey)
     std::vector<SummaryItem> items;
     if (!GetPatchSummaryInfo(strPatchPath, items))
         return false;
-    strKey = GetProductRegistrationKey(PackGuid(GetSummaryString(items, PATCH_TARGETS_PROPERTY)));
+    strKey = GetProductRegistrationKey(PackGuid(GetSummaryString(items, kPatchTargetsProperty)));
     return true;
 }
 
@@ -32,7 +30,7 @@ CString GetSummaryString(const std::vector<SummaryItem>& items, UINT nPropertyId
 {
     CString strValue;
     for (const SummaryItem& item : items) {
-        if (item.nPropertyId == nPropertyId && item.nDataType == STRING_PROPERTY_TYPE)
+        if (item.nPropertyId == nPropertyId && item.nDataType == VT_LPSTR)
             strValue = item.strValue;
     }
     return strValue;
@@ -64,7 +62,7 @@ int ComparePatchTargetPackageCode(const CString& strPatchPath, const CString& st
 
 BOOL CUpdateExeApp::CheckPatchTarget()
 {
-    const CString strPatchPath = m_strBaseDir + "patch.msp";
+    const CString strPatchPath = m_strBaseDir + kPatchFileName;
     if (IsExistingFile(strPatchPath) && IsPatchTargetInstalled(strPatchPath)) {
         std::vector<CString> codes;
         GetPackageCodes(codes);

@@ -7,8 +7,8 @@
 #include <vector>
 
 // Summary properties of a patch file.
-const UINT PATCH_TARGETS_PROPERTY = 7;  // the product codes the patch applies to
-const UINT PATCH_CODE_PROPERTY = 9;     // the patch's own code
+const UINT kPatchTargetsProperty = 7;  // the product codes the patch applies to
+const UINT kPatchCodeProperty = 9;     // the patch's own code
 
 // The Installer's per-machine registration key of a product, from its packed code.
 CString GetProductRegistrationKey(const CString& strPackedCode);

@@ -8,11 +8,11 @@
 
 namespace {
 
-const char SETTINGS_FILE_NAME[] = "Install.dat";
-const char SETTINGS_SECTION[] = "Install";
-const char ABSENT_MARK[] = "~";
-const DWORD VALUE_BUFFER_SIZE = 2049;  // 2048 bytes of value and the terminating zero
-const DWORD TEMP_BUFFER_SIZE = 520;
+const char kSettingsFileName[] = "Install.dat";
+const char kSettingsSection[] = "Install";
+const char kAbsentMark[] = "~";
+const DWORD kValueBufferSize = 2049;  // 2048 bytes of value and the terminating zero
+const DWORD kTempBufferSize = 520;
 
 const unsigned char* Bytes(LPCSTR psz)
 {
@@ -69,9 +69,9 @@ CIniReader::~CIniReader() {}
 
 BOOL CIniReader::GetString(const CString& strKey, CString& strValue, CString strDefault)
 {
-    char szValue[VALUE_BUFFER_SIZE] = {};
-    GetPrivateProfileStringA(m_strSection, strKey, ABSENT_MARK, szValue, VALUE_BUFFER_SIZE, m_strFilePath);
-    if (lstrcmpA(szValue, ABSENT_MARK) == 0) {
+    char szValue[kValueBufferSize] = {};
+    GetPrivateProfileStringA(m_strSection, strKey, kAbsentMark, szValue, kValueBufferSize, m_strFilePath);
+    if (lstrcmpA(szValue, kAbsentMark) == 0) {
         strValue = strDefault;
         return FALSE;
     }
@@ -132,12 +132,12 @@ DWORD VersionStringToNumber(const CString& strVersion)
 
 void CUpdateExeApp::CopySettingsFile()
 {
-    const CString strSource = AddTrailingBackslash(m_strBaseDir) + SETTINGS_FILE_NAME;
-    char szTempFolder[TEMP_BUFFER_SIZE] = {};
-    char szTempFile[TEMP_BUFFER_SIZE] = {};
+    const CString strSource = AddTrailingBackslash(m_strBaseDir) + kSettingsFileName;
+    char szTempFolder[kTempBufferSize] = {};
+    char szTempFile[kTempBufferSize] = {};
     if (!IsExistingFile(strSource))
         return;
-    if (!GetLongTempFolder(szTempFolder, TEMP_BUFFER_SIZE))
+    if (!GetLongTempFolder(szTempFolder, kTempBufferSize))
         return;
     GetTempFileNameA(szTempFolder, "tmp", 0, szTempFile);
     m_strSettingsPath = szTempFile;
@@ -149,7 +149,7 @@ bool CUpdateExeApp::GetSetting(LPCSTR pszKey, CString& strValue)
 {
     if (!IsExistingFile(m_strSettingsPath))
         return false;
-    CIniReader reader(m_strSettingsPath, SETTINGS_SECTION);
+    CIniReader reader(m_strSettingsPath, kSettingsSection);
     return reader.GetString(pszKey, strValue, "") != FALSE;
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-const char PRODUCT_CODE_64[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const char PRODUCT_CODE_32[] = "{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}";
+const char kProductCode64[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
+const char kProductCode32[] = "{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}";
 
 // The folder of the program file itself, with its closing backslash; empty for a path without one.
 // The search steps over double-byte characters, whose second byte may be 0x5C.
@@ -39,19 +39,19 @@ BOOL CUpdateExeApp::InitInstance()
     if (GlobalFindAtomA(UPDATE_INSTALLER_ATOM) != 0)
         return FALSE;
 
-    if (IsProductInUninstallList(PRODUCT_CODE_64, TRUE)) {
+    if (IsProductInUninstallList(kProductCode64, TRUE)) {
         m_b64Bit = TRUE;
-    } else if (IsProductInUninstallList(PRODUCT_CODE_32, FALSE)) {
+    } else if (IsProductInUninstallList(kProductCode32, FALSE)) {
         m_b64Bit = FALSE;
     } else {
-        ShowNoProductWarning(DEFAULT_TITLE);
+        ShowNoProductWarning(kDefaultTitle);
         return FALSE;
     }
     m_strBaseDir = GetProgramFolder() + (m_b64Bit ? "64\\" : "32\\");
 
     CopySettingsFile();
     if (!GetSetting("Title", m_strTitle))
-        m_strTitle = DEFAULT_TITLE;
+        m_strTitle = kDefaultTitle;
 
     // The patch does not fit, or is already in place: end here, leaving no temporary copy behind.
     if (!CheckPatchTarget() || IsPatchAlreadyApplied()) {
@@ -62,7 +62,7 @@ BOOL CUpdateExeApp::InitInstance()
     if (IsIfcInstallRequested())
         InstallIfcServer();
     if (!ApplyPatch())
-        AfxMessageBox(INTERRUPTED_TEXT, MB_OK, 0);
+        AfxMessageBox(kInterruptedText, MB_OK, 0);
     DeleteOldLogFiles(kLogProductWord);
 
     DeleteSettingsFile();

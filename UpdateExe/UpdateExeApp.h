@@ -5,6 +5,9 @@
 
 #include <vector>
 
+// The patch the run applies, in the edition's folder.
+const char kPatchFileName[] = "patch.msp";
+
 class CUpdateExeApp : public CWinApp {
 public:
     CUpdateExeApp();

@@ -30,9 +30,9 @@ const char kTitle[] = "Sample";
 const char kDefaultTitle[] = "TALVERO2017 Build2305 アップデートモジュール";
 // The registered package code of the installed product, and the settings that list it.
 const char kPackageCode[] = "0123456789ABCDEF0123456789ABCDEF";
-const char kSettings[] = "[Install]\r\nTitle=Sample\r\nBuildVer=1.30.0\r\nInstIfc=false\r\n"
-                         "PackageCode=0123456789ABCDEF0123456789ABCDEF\r\n";
-const char kUninstallKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kSettings[] =
+    "[Install]\r\nTitle=Sample\r\nBuildVer=1.30.0\r\nInstIfc=false\r\n"
+    "PackageCode=0123456789ABCDEF0123456789ABCDEF\r\n";
 const char kIfcPackedCode[] = "12E7B0D543C9F6A48B2E741C9D3A6FE0";
 
 struct Box {
@@ -41,14 +41,20 @@ struct Box {
     unsigned style;
 };
 
-std::string Caption(const std::string& title) { return title + " インストール"; }
-Box NoProduct(const std::string& title) {
+std::string Caption(const std::string& title)
+{
+    return title + " インストール";
+}
+Box NoProduct(const std::string& title)
+{
     return {Caption(title), "アップデート対象の製品が存在しません。\n\nセットアップを終了します。\n", 0x30};
 }
-Box Question(const std::string& title) {
+Box Question(const std::string& title)
+{
     return {Caption(title), title + " のセットアップを開始します。\nよろしいですか？\n\n", 0x24};
 }
-Box AlreadyApplied(const std::string& title) {
+Box AlreadyApplied(const std::string& title)
+{
     return {Caption(title), title + "はすでに適用済です。\n\nセットアップを終了します。\n", 0x30};
 }
 const Box kInterrupted{"Update", "インストールが中断されました。", 0x30};
@@ -58,29 +64,32 @@ const Box kIfcNotice{"IFCsvrR300 インストール",
                      "必ず実行してください。",
                      0x40};
 
-void WriteHostFile(const std::string& path, const std::string& bytes) {
+void WriteHostFile(const std::string& path, const std::string& bytes)
+{
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string RandomBytes(size_t count, unsigned seed) {
+std::string RandomBytes(size_t count, unsigned seed)
+{
     std::mt19937 random(seed);
     std::string bytes;
-    for (size_t i = 0; i < count; ++i) bytes += static_cast<char>(random() & 0xFF);
+    for (size_t i = 0; i < count; ++i)
+        bytes += static_cast<char>(random() & 0xFF);
     return bytes;
 }
 
-std::string FixtureBytes(const std::string& name) { return ReadHostFile(std::string(FIXTURES_DIR) + "/" + name); }
-
 // UTF-16LE with its byte-order mark, from ASCII and code page 932 text alike.
-std::string Utf16File(const std::string& utf8) {
+std::string Utf16File(const std::string& utf8)
+{
     std::string out = "\xFF\xFE";
     std::u32string chars;
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = utf8[i];
         int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         char32_t cp = n == 1 ? c : c & (0xFF >> (n + 1));
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        for (int k = 1; k < n; ++k)
+            cp = (cp << 6) | (utf8[i + k] & 0x3F);
         i += n;
         out += static_cast<char>(cp & 0xFF);
         out += static_cast<char>(cp >> 8);
@@ -92,27 +101,28 @@ std::string Utf16File(const std::string& utf8) {
 // a copy of the program; every case changes one thing of this.
 class Media {
 public:
-    explicit Media(TestMachine& machine) : m_machine(machine), m_folder(machine.Root() + "/media") {
+    explicit Media(TestMachine& machine) : m_machine(machine), m_folder(machine.Root() + "/media")
+    {
         m_program = PlaceUpdateCopy(m_folder);
         WriteHostFile(Base() + "Install.dat", kSettings);
         WriteHostFile(Base() + "patch.msp", FixtureBytes("patch64.msp"));
-        m_registry = "[" + std::string(kUninstallKey) + FIXTURE_PRODUCT64_CODE + "]\n\n[" + kProductsKey +
-                     kProduct64Packed + "]\n\"PackageCode\"=\"" + kPackageCode + "\"\n\"Version\"=dword:011e0000\n\n";
+        m_registry = UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE, "") + "[" + kProductsKey + kProduct64Packed +
+                     "]\n\"PackageCode\"=\"" + kPackageCode + "\"\n\"Version\"=dword:011e0000\n\n";
     }
 
     std::string Base() const { return m_folder + "/64/"; }
-    std::string BaseWindows() const {
+    std::string BaseWindows() const
+    {
         std::string path = "Z:" + Base();
         for (char& ch : path)
-            if (ch == '/') ch = '\\';
+            if (ch == '/')
+                ch = '\\';
         return path;
     }
     void AddRegistry(const std::string& text) { m_extraRegistry += text; }
     void ReplaceRegistry(const std::string& text) { m_registry = text; }
     const std::string& Program() const { return m_program; }
-    void Install() {
-        m_machine.AddReg(m_registry + m_extraRegistry);
-    }
+    void Install() { m_machine.AddReg(m_registry + m_extraRegistry); }
 
 private:
     TestMachine& m_machine;
@@ -122,17 +132,21 @@ private:
     std::string m_extraRegistry;
 };
 
-std::string ProductRegistration(const std::string& packageCodeLine, const std::string& versionLine) {
-    return "[" + std::string(kUninstallKey) + FIXTURE_PRODUCT64_CODE + "]\n\n[" + kProductsKey + kProduct64Packed +
-           "]\n" + packageCodeLine + "\n" + versionLine + "\n\n";
+std::string ProductRegistration(const std::string& packageCodeLine, const std::string& versionLine)
+{
+    return UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE, "") + "[" + kProductsKey + kProduct64Packed + "]\n" +
+           packageCodeLine + "\n" + versionLine + "\n\n";
 }
 
 // A REG_SZ in hex(1) form: the text in UTF-16LE, with or without its terminating zero.
-std::string HexString(const std::string& ascii, bool terminated) {
+std::string HexString(const std::string& ascii, bool terminated)
+{
     std::string hex = "hex(1):";
     std::string units;
-    for (char ch : ascii) units += std::string(1, ch) + '\0';
-    if (terminated) units += std::string(2, '\0');
+    for (char ch : ascii)
+        units += std::string(1, ch) + '\0';
+    if (terminated)
+        units += std::string(2, '\0');
     char byte[4];
     for (size_t i = 0; i < units.size(); ++i) {
         std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(units[i]));
@@ -142,9 +156,11 @@ std::string HexString(const std::string& ascii, bool terminated) {
 }
 
 // Sets or clears the immutable flag of a host folder: not even root may add files to it then.
-bool SetImmutable(const std::string& folder, bool immutable) {
+bool SetImmutable(const std::string& folder, bool immutable)
+{
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     int flags = 0;
     bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (ok) {
@@ -160,7 +176,8 @@ const char kTempFolder[] = "C:\\Users\\user\\AppData\\Local\\Temp";
 
 // Removes the machine's link to the stand-in installer (never writing through it); the machine links
 // it again only where nothing of that name is.
-void ReplaceMsiexec(TestMachine& machine) {
+void ReplaceMsiexec(TestMachine& machine)
+{
     std::error_code ec;
     fs::remove(machine.HostPath(kMsiexec), ec);
 }
@@ -178,12 +195,22 @@ struct Case {
     std::function<void(TestMachine&, const Media&)> check;
 };
 
-Expected NoProductEnd(const std::string& title) { return {{NoProduct(title)}, {}}; }
-Expected AppliedEnd(const std::string& title) { return {{AlreadyApplied(title)}, {}}; }
-Expected PatchRun(const std::string& title) { return {{Question(title)}, {"/p "}}; }
+Expected NoProductEnd(const std::string& title)
+{
+    return {{NoProduct(title)}, {}};
+}
+Expected AppliedEnd(const std::string& title)
+{
+    return {{AlreadyApplied(title)}, {}};
+}
+Expected PatchRun(const std::string& title)
+{
+    return {{Question(title)}, {"/p "}};
+}
 
 // Install.dat with an empty title.
-std::string UntitledSettings(const std::string& buildVer, const std::string& packageCode) {
+std::string UntitledSettings(const std::string& buildVer, const std::string& packageCode)
+{
     return "[Install]\r\nTitle=\r\nBuildVer=" + buildVer + "\r\nPackageCode=" + packageCode + "\r\n";
 }
 
@@ -212,8 +239,13 @@ const Case kCases[] = {
      },
      [](const Media&) { return NoProductEnd(kTitle); }, nullptr},
     {"PatchWithGarbledSummary",
-     [](TestMachine&, Media& media) { WriteHostFile(media.Base() + "patch.msp", FixtureBytes("patch-badsummary.msp")); },
-     [](const Media&) { return Expected{{kDatabaseFailure, NoProduct(kTitle)}, {}}; }, nullptr},
+     [](TestMachine&, Media& media) {
+         WriteHostFile(media.Base() + "patch.msp", FixtureBytes("patch-badsummary.msp"));
+     },
+     [](const Media&) {
+         return Expected{{kDatabaseFailure, NoProduct(kTitle)}, {}};
+     },
+     nullptr},
 
     // The prerequisite package: asked for, but no package the Installer can read.
     {"CorruptPrerequisite",
@@ -223,7 +255,10 @@ const Case kCases[] = {
                            std::string(kPackageCode) + "\r\n");
          WriteHostFile(media.Base() + "IFC/ifcsvrr300_setup_1008_jp.msi", RandomBytes(4096, 11));
      },
-     [](const Media&) { return Expected{{kIfcNotice, Question(kTitle)}, {"/i ", "/p "}}; }, nullptr},
+     [](const Media&) {
+         return Expected{{kIfcNotice, Question(kTitle)}, {"/i ", "/p "}};
+     },
+     nullptr},
 
     // Install.dat
     {"BinarySettings",
@@ -231,9 +266,8 @@ const Case kCases[] = {
      [](const Media&) { return NoProductEnd(kDefaultTitle); }, nullptr},
     {"SettingsWithAOneMebibyteLine",
      [](TestMachine&, Media& media) {
-         WriteHostFile(media.Base() + "Install.dat",
-                       "[Install]\r\nTitle=" + std::string(1 << 20, 'T') + "\r\nBuildVer=1.30.0\r\nPackageCode=" +
-                           kPackageCode + "\r\n");
+         WriteHostFile(media.Base() + "Install.dat", "[Install]\r\nTitle=" + std::string(1 << 20, 'T') +
+                                                         "\r\nBuildVer=1.30.0\r\nPackageCode=" + kPackageCode + "\r\n");
      },
      // The value is cut to 2048 bytes.
      [](const Media&) { return PatchRun(std::string(2048, 'T')); }, nullptr},
@@ -286,8 +320,8 @@ const Case kCases[] = {
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
     {"PackageCodeWithoutTerminatingZero",
      [](TestMachine&, Media& media) {
-         media.ReplaceRegistry(ProductRegistration("\"PackageCode\"=" + HexString(kPackageCode, false),
-                                                   "\"Version\"=dword:011e0000"));
+         media.ReplaceRegistry(
+             ProductRegistration("\"PackageCode\"=" + HexString(kPackageCode, false), "\"Version\"=dword:011e0000"));
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
     // The text ends at its first zero, whatever follows it.
@@ -308,8 +342,8 @@ const Case kCases[] = {
     // cannot be read at all (no version). Either way the patch goes on.
     {"TwoByteVersion",
      [](TestMachine&, Media& media) {
-         media.ReplaceRegistry(ProductRegistration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\"",
-                                                   "\"Version\"=hex(4):ff,ff"));
+         media.ReplaceRegistry(
+             ProductRegistration("\"PackageCode\"=\"" + std::string(kPackageCode) + "\"", "\"Version\"=hex(4):ff,ff"));
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
     {"EightByteVersion",
@@ -321,16 +355,15 @@ const Case kCases[] = {
     // An uninstall entry named by a very long product name is passed over; the entries after it count.
     {"VeryLongProductName",
      [](TestMachine&, Media& media) {
-         media.AddRegistry("[" + std::string(kUninstallKey) + "!" + std::string(400, 'N') + "]\n\"DisplayName\"=\"" +
-                           std::string(70000, 'N') + "\"\n\n");
+         media.AddRegistry(UninstallEntry(kView64, "!" + std::string(400, 'N'),
+                                          "\"DisplayName\"=\"" + std::string(70000, 'N') + "\"\n"));
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
     {"ThousandsOfUninstallEntries",
      [](TestMachine&, Media& media) {
          std::string text;
          for (int i = 0; i < 5000; ++i)
-             text += "[" + std::string(kUninstallKey) + "{" + std::to_string(10000000 + i) +
-                     "-0000-0000-0000-000000000000}]\n";
+             text += UninstallEntry(kView64, "{" + std::to_string(10000000 + i) + "-0000-0000-0000-000000000000}", "");
          media.AddRegistry(text);
      },
      [](const Media&) { return PatchRun(kTitle); }, nullptr},
@@ -341,11 +374,12 @@ const Case kCases[] = {
          WriteHostFile(media.Base() + "Install.dat",
                        "[Install]\r\nTitle=Sample\r\nBuildVer=1.30.0\r\nInstIfc=true\r\nPackageCode=" +
                            std::string(kPackageCode) + "\r\n");
-         WriteHostFile(media.Base() + "IFC/ifcsvrr300_setup_1008_jp.msi",
-                       FixtureBytes("ifcsvrr300_setup_1008_jp.msi"));
+         WriteHostFile(media.Base() + "IFC/ifcsvrr300_setup_1008_jp.msi", FixtureBytes("ifcsvrr300_setup_1008_jp.msi"));
          media.AddRegistry(ProductReg(kIfcPackedCode, "C:\\Windows\\Installer\\gone.msi"));
      },
-     [](const Media&) { return Expected{{kIfcNotice, Question(kTitle)}, {"/i ", "/p "}}; },
+     [](const Media&) {
+         return Expected{{kIfcNotice, Question(kTitle)}, {"/i ", "/p "}};
+     },
      [](TestMachine& machine, const Media&) {
          const std::vector<std::string> calls = machine.MsiexecCalls();
          ASSERT_FALSE(calls.empty());
@@ -367,7 +401,8 @@ const Case kCases[] = {
      [](TestMachine& machine, const Media&) {
          std::vector<std::string> logs;
          for (const std::string& name : machine.TempFolderEntries())
-             if (name.rfind("Install_", 0) == 0) logs.push_back(name);
+             if (name.rfind("Install_", 0) == 0)
+                 logs.push_back(name);
          ASSERT_EQ(7u, logs.size());
          EXPECT_EQ("Install_OTHER_2020_0101_000000.log", logs[0]);
          EXPECT_EQ("Install_TALVERO_2020_0101_000008.log", logs[1]);
@@ -376,8 +411,7 @@ const Case kCases[] = {
          EXPECT_EQ("Install_TALVERO_folder.log", logs[6]);
      }},
     // The temp folder's path is still reported, but no copy can be made in it: the run has no settings.
-    {"TempFolderMissing",
-     [](TestMachine& machine, Media&) { fs::remove_all(machine.HostPath(kTempFolder)); },
+    {"TempFolderMissing", [](TestMachine& machine, Media&) { fs::remove_all(machine.HostPath(kTempFolder)); },
      [](const Media&) { return NoProductEnd(kDefaultTitle); },
      [](TestMachine& machine, const Media&) { EXPECT_FALSE(fs::exists(machine.HostPath(kTempFolder))); }},
     {"MsiexecIsAFolder",
@@ -385,20 +419,30 @@ const Case kCases[] = {
          ReplaceMsiexec(machine);
          machine.MakeDir(kMsiexec);
      },
-     [](const Media&) { return Expected{{Question(kTitle), kInterrupted}, {}}; }, nullptr},
+     [](const Media&) {
+         return Expected{{Question(kTitle), kInterrupted}, {}};
+     },
+     nullptr},
     {"MsiexecIsNoProgram",
      [](TestMachine& machine, Media&) {
          ReplaceMsiexec(machine);
          machine.WriteFile(kMsiexec, "not a program");
      },
-     [](const Media&) { return Expected{{Question(kTitle), kInterrupted}, {}}; }, nullptr},
+     [](const Media&) {
+         return Expected{{Question(kTitle), kInterrupted}, {}};
+     },
+     nullptr},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BadInputTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BadInputTest, GivesItsOutcomeAndLeavesTheMediaAlone) {
+TEST_P(BadInputTest, GivesItsOutcomeAndLeavesTheMediaAlone)
+{
     const Case& c = GetParam();
     TestMachine machine;
     Media media(machine);
@@ -422,24 +466,29 @@ TEST_P(BadInputTest, GivesItsOutcomeAndLeavesTheMediaAlone) {
     }
     const std::vector<std::string> calls = machine.MsiexecCalls();
     ASSERT_EQ(expected.calls.size(), calls.size());
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(0u, calls[i].rfind(expected.calls[i], 0)) << calls[i];
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(0u, calls[i].rfind(expected.calls[i], 0)) << calls[i];
 
     EXPECT_EQ(settingsBefore, ReadHostFile(media.Base() + "Install.dat"));
-    for (const std::string& name : machine.TempFolderEntries()) EXPECT_NE(0u, name.rfind("tmp", 0)) << name;
-    if (c.check) c.check(machine, media);
+    for (const std::string& name : machine.TempFolderEntries())
+        EXPECT_NE(0u, name.rfind("tmp", 0)) << name;
+    if (c.check)
+        c.check(machine, media);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, BadInputTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The temp folder cannot take a new file: no settings copy, so no settings and no package codes.
-TEST(BadMachineTest, ReadOnlyTempFolderEndsAtTheTargetCheck) {
+TEST(BadMachineTest, ReadOnlyTempFolderEndsAtTheTargetCheck)
+{
     TestMachine machine;
     Media media(machine);
     media.Install();
     const std::string temp = machine.HostPath("C:\\Users\\user\\AppData\\Local\\Temp");
     fs::create_directories(temp);
-    if (!SetImmutable(temp, true)) GTEST_SKIP() << "this file system cannot make a folder read-only for root";
+    if (!SetImmutable(temp, true))
+        GTEST_SKIP() << "this file system cannot make a folder read-only for root";
     UpdateRun run;
     run.program = media.Program();
     run.answers = "yes";
@@ -457,7 +506,8 @@ TEST(BadMachineTest, ReadOnlyTempFolderEndsAtTheTargetCheck) {
 }
 
 // The launcher's own command line, quotes and Japanese text included, ends the installer's unchanged.
-TEST(BadMachineTest, CommandLineTailReachesTheInstallerUnchanged) {
+TEST(BadMachineTest, CommandLineTailReachesTheInstallerUnchanged)
+{
     TestMachine machine;
     Media media(machine);
     media.Install();
@@ -478,7 +528,8 @@ TEST(BadMachineTest, CommandLineTailReachesTheInstallerUnchanged) {
     const std::string ansiTail = " " + tail;
     ASSERT_GE(calls[0].size(), ansiTail.size());
     EXPECT_EQ(ansiTail, calls[0].substr(calls[0].size() - ansiTail.size()));
-    for (const std::string& name : machine.TempFolderEntries()) EXPECT_NE(0u, name.rfind("tmp", 0)) << name;
+    for (const std::string& name : machine.TempFolderEntries())
+        EXPECT_NE(0u, name.rfind("tmp", 0)) << name;
 }
 
 }  // namespace

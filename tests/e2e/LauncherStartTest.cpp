@@ -1,5 +1,6 @@
 // Runs of the built Update up to the end of its start: the guard, the edition, the settings copy.
 #include "CallTrace.h"
+#include "InstallerRegistry.h"
 #include "RunUpdate.h"
 #include "TestMachine.h"
 
@@ -9,23 +10,17 @@
 #include <fstream>
 #include <string>
 
+using namespace installer_test;
+
 namespace {
 
-const char CODE_64[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const char CODE_32[] = "{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}";
-const char SETTINGS_TEXT[] = "[Install]\r\nTitle=Other title\r\nBuildVer=1.2.3\r\n";
-
-std::string Entry(const std::string& software, const char* pszCode)
-{
-    return "[HKEY_LOCAL_MACHINE\\" + software + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + pszCode +
-           "]\n\"DisplayName\"=\"x\"\n\n";
-}
+const char kSettingsText[] = "[Install]\r\nTitle=Other title\r\nBuildVer=1.2.3\r\n";
 
 // Puts the program in C:\Media with Install.dat beside it in both edition folders; returns the program.
 std::string PrepareMedia(TestMachine& machine)
 {
-    machine.WriteFile("C:\\Media\\64\\Install.dat", SETTINGS_TEXT);
-    machine.WriteFile("C:\\Media\\32\\Install.dat", SETTINGS_TEXT);
+    machine.WriteFile("C:\\Media\\64\\Install.dat", kSettingsText);
+    machine.WriteFile("C:\\Media\\32\\Install.dat", kSettingsText);
     return PlaceUpdateCopy(machine.HostPath("C:\\Media"));
 }
 
@@ -37,13 +32,11 @@ std::vector<std::string> TracedRun(TestMachine& machine, const std::string& prog
     return trace.Calls();
 }
 
-const char UNINSTALL_KEY[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 TEST(LauncherStartTest, InstallerAtomComesBeforeAnyRegistryFileOrSettingsAccess)
 {
     TestMachine machine;
     const std::string program = PrepareMedia(machine);
-    machine.AddReg(Entry("SOFTWARE", CODE_64));
+    machine.AddReg(UninstallEntry(kView64, kEdition64Code));
     machine.SetConfig("Atoms", UPDATE_INSTALLER_ATOM);
     EXPECT_EQ(std::vector<std::string>{}, TracedRun(machine, program));
 }
@@ -52,16 +45,16 @@ TEST(LauncherStartTest, BothEditionsInstalledTheSixtyFourBitLookupAloneIsMade)
 {
     TestMachine machine;
     const std::string program = PrepareMedia(machine);
-    machine.AddReg(Entry("SOFTWARE", CODE_64) + Entry("SOFTWARE\\WOW6432Node", CODE_32));
+    machine.AddReg(UninstallEntry(kView64, kEdition64Code) + UninstallEntry(kView32, kEdition32Code));
     std::vector<std::string> uninstallOpens;
     bool bCopiedFrom64 = false;
     for (const std::string& call : TracedRun(machine, program)) {
-        if (call.find(UNINSTALL_KEY) != std::string::npos)
+        if (call.find(UninstallKey(kView64)) != std::string::npos)
             uninstallOpens.push_back(call);
         bCopiedFrom64 |= call == "CopyFileA C:\\Media\\64\\Install.dat";
     }
     // KEY_READ | KEY_WOW64_64KEY; the 32-bit view (KEY_WOW64_32KEY) is never asked for.
-    EXPECT_EQ(std::vector<std::string>{std::string("RegOpenKeyExA ") + UNINSTALL_KEY + " " + std::to_string(0x20119)},
+    EXPECT_EQ(std::vector<std::string>{"RegOpenKeyExA " + UninstallKey(kView64) + " " + std::to_string(0x20119)},
               uninstallOpens);
     EXPECT_TRUE(bCopiedFrom64);
 }
@@ -70,8 +63,8 @@ TEST(LauncherStartTest, BothEditionsInstalledTheSixtyFourBitLookupAloneIsMade)
 TEST(LauncherStartTest, ProgramFolderWithATrailByteBackslashStaysWhole)
 {
     TestMachine machine;
-    machine.AddReg(Entry("SOFTWARE", CODE_64));
-    machine.WriteFile("C:\\Media\\ソ\\64\\Install.dat", SETTINGS_TEXT);
+    machine.AddReg(UninstallEntry(kView64, kEdition64Code));
+    machine.WriteFile("C:\\Media\\ソ\\64\\Install.dat", kSettingsText);
     // The file name holds one too, after the last real backslash, where a byte-wise search would stop.
     const std::string hostProgram = machine.HostPath("C:\\Media\\ソ\\Updateソ");
     const size_t nSlash = hostProgram.rfind('/');
@@ -88,7 +81,7 @@ TEST(LauncherStartTest, InstallerAtomEndsTheRunSilently)
     TestMachine machine;
     const std::string program = PrepareMedia(machine);
     machine.SetConfig("Atoms", std::string("Other|") + UPDATE_INSTALLER_ATOM);
-    for (const std::string& reg : {std::string(), Entry("SOFTWARE", CODE_64)}) {
+    for (const std::string& reg : {std::string(), UninstallEntry(kView64, kEdition64Code)}) {
         if (!reg.empty())
             machine.AddReg(reg);
         EXPECT_EQ(0, RunUpdate(machine.Root(), UpdateRun{{}, "", program}));
@@ -101,7 +94,7 @@ TEST(LauncherStartTest, NoEditionInstalledWarnsWhateverTheSettingsSay)
 {
     TestMachine machine;
     const std::string program = PrepareMedia(machine);
-    machine.AddReg(Entry("SOFTWARE\\WOW6432Node", CODE_64) + Entry("SOFTWARE", CODE_32));
+    machine.AddReg(UninstallEntry(kView32, kEdition64Code) + UninstallEntry(kView64, kEdition32Code));
     EXPECT_EQ(0, RunUpdate(machine.Root(), UpdateRun{{}, "", program}));
     const std::vector<TranscriptRecord> boxes = machine.Transcript();
     ASSERT_EQ(1u, boxes.size());
@@ -114,7 +107,7 @@ TEST(LauncherStartTest, NoEditionInstalledWarnsWhateverTheSettingsSay)
 // No patch.msp in the media: the run reads its title from the copy, then finds nothing to update.
 TEST(LauncherStartTest, InstalledEditionWithoutPatchLeavesNoCopyBehind)
 {
-    for (const std::string& reg : {Entry("SOFTWARE", CODE_64), Entry("SOFTWARE\\WOW6432Node", CODE_32)}) {
+    for (const std::string& reg : {UninstallEntry(kView64, kEdition64Code), UninstallEntry(kView32, kEdition32Code)}) {
         TestMachine fresh;
         const std::string copy = PrepareMedia(fresh);
         fresh.AddReg(reg);
@@ -124,8 +117,8 @@ TEST(LauncherStartTest, InstalledEditionWithoutPatchLeavesNoCopyBehind)
         EXPECT_EQ("Other title インストール", boxes[0].caption);
         EXPECT_EQ("アップデート対象の製品が存在しません。\n\nセットアップを終了します。\n", boxes[0].text);
         EXPECT_TRUE(fresh.TempFolderEntries().empty());
-        EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\64\\Install.dat")));
-        EXPECT_EQ(SETTINGS_TEXT, ReadHostFile(fresh.HostPath("C:\\Media\\32\\Install.dat")));
+        EXPECT_EQ(kSettingsText, ReadHostFile(fresh.HostPath("C:\\Media\\64\\Install.dat")));
+        EXPECT_EQ(kSettingsText, ReadHostFile(fresh.HostPath("C:\\Media\\32\\Install.dat")));
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // Makes a fresh machine folder and selects it before any Win32 call loads the default machine;
@@ -23,6 +25,21 @@ inline const std::string& FuzzMachineFolder()
         return std::string(made);
     }();
     return folder;
+}
+
+// Puts the fuzzer's bytes into a file of the machine folder (a path relative to it), making its folder
+// as needed; false when the file cannot be written.
+inline bool WriteMachineFile(const std::string& strRelativePath, const uint8_t* pData, size_t nSize)
+{
+    const std::filesystem::path path = FuzzMachineFolder() + "/" + strRelativePath;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (!pFile)
+        return false;
+    std::fwrite(pData, 1, nSize, pFile);
+    std::fclose(pFile);
+    return true;
 }
 
 // Takes bytes off the front of the fuzzer's input.
@@ -57,8 +74,8 @@ private:
     size_t m_nSize;
 };
 
-#define FUZZ_CHECK(condition)  \
-    do {                       \
-        if (!(condition))      \
-            __builtin_trap();  \
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition))     \
+            __builtin_trap(); \
     } while (0)

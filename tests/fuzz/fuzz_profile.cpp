@@ -2,17 +2,16 @@
 // fit the buffer, with their terminating zeros, whatever the file holds.
 #include "FuzzMachine.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char* const KEYS[] = {"Title", "BuildVer", "InstIfc", "PackageCode", "~", ""};
-const DWORD SIZES[] = {1, 2, 3, 16, 2049};
+const char* const kKeys[] = {"Title", "BuildVer", "InstIfc", "PackageCode", "~", ""};
+const DWORD kSizes[] = {1, 2, 3, 16, 2049};
 
 void CheckLookup(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszFile)
 {
-    for (DWORD nSize : SIZES) {
+    for (DWORD nSize : kSizes) {
         char szBuffer[2049 + 1];
         std::memset(szBuffer, 0x7F, sizeof szBuffer);
         const DWORD nResult = GetPrivateProfileStringA(pszSection, pszKey, "~", szBuffer, nSize, pszFile);
@@ -21,8 +20,11 @@ void CheckLookup(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszFile)
         if (pszSection && pszKey) {
             FUZZ_CHECK(szBuffer[nResult] == '\0');
         } else {
-            // A list of names: each ends in a zero byte, and the list ends in one more.
-            FUZZ_CHECK(nSize < 2 || (szBuffer[nResult] == '\0' && (nResult == 0 || szBuffer[nResult - 1] == '\0')));
+            // A list of names: each ends in a zero byte, and the list ends in one more; a list cut short
+            // ends in its cut last name and two zero bytes, its length counting neither.
+            const bool bWhole = nResult == 0 || szBuffer[nResult - 1] == '\0';
+            const bool bCut = nResult == nSize - 2 && szBuffer[nResult + 1] == '\0';
+            FUZZ_CHECK(nSize < 2 || (szBuffer[nResult] == '\0' && (bWhole || bCut)));
         }
     }
 }
@@ -31,14 +33,10 @@ void CheckLookup(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszFile)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const std::string strFile = FuzzMachineFolder() + "/drive_c/fuzz.ini";
-    FILE* pFile = std::fopen(strFile.c_str(), "wb");
-    if (!pFile)
+    if (!WriteMachineFile("drive_c/fuzz.ini", pData, nSize))
         return 0;
-    std::fwrite(pData, 1, nSize, pFile);
-    std::fclose(pFile);
 
-    for (const char* pszKey : KEYS)
+    for (const char* pszKey : kKeys)
         CheckLookup("Install", pszKey, "C:\\fuzz.ini");
     CheckLookup("Install", nullptr, "C:\\fuzz.ini");
     CheckLookup(nullptr, nullptr, "C:\\fuzz.ini");

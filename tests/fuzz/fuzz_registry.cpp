@@ -5,9 +5,7 @@
 
 #include <winsim/testing.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,13 +84,8 @@ void Walk(HKEY hRoot, const std::string& strPath, REGSAM nView, const std::vecto
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const std::string strFolder = FuzzMachineFolder() + "/registry";
-    std::filesystem::create_directories(strFolder);
-    FILE* pFile = std::fopen((strFolder + "/fuzz.reg").c_str(), "wb");
-    if (!pFile)
+    if (!WriteMachineFile("registry/fuzz.reg", pData, nSize))
         return 0;
-    std::fwrite(pData, 1, nSize, pFile);
-    std::fclose(pFile);
     winsim::ResetMachine();
 
     const std::vector<std::string> names = ValueNames(pData, nSize);

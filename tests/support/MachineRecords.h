@@ -8,19 +8,23 @@
 #include <vector>
 
 // The lines of a record file in the machine folder (UTF-8 JSON objects), in order.
-inline std::vector<std::string> ReadRecordLines(const std::string& machineRoot, const char* fileName) {
+inline std::vector<std::string> ReadRecordLines(const std::string& machineRoot, const char* fileName)
+{
     std::vector<std::string> lines;
     std::ifstream in(machineRoot + "/" + fileName, std::ios::binary);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty())
+            lines.push_back(line);
     return lines;
 }
 
 // The same, waiting up to two seconds for a first record from a child that nobody waits for.
-inline std::vector<std::string> AwaitRecordLines(const std::string& machineRoot, const char* fileName) {
+inline std::vector<std::string> AwaitRecordLines(const std::string& machineRoot, const char* fileName)
+{
     for (int i = 0; i < 200; ++i) {
         std::vector<std::string> lines = ReadRecordLines(machineRoot, fileName);
-        if (!lines.empty()) return lines;
+        if (!lines.empty())
+            return lines;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};

@@ -1,11 +1,11 @@
 #include "RunUpdate.h"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 extern char** environ;
 

@@ -6,14 +6,16 @@
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
         if (const char* previous = std::getenv(name)) {
             m_bHadValue = true;
             m_previous = previous;
         }
         setenv(name, value, 1);
     }
-    ~ScopedEnv() {
+    ~ScopedEnv()
+    {
         if (m_bHadValue)
             setenv(m_name.c_str(), m_previous.c_str(), 1);
         else

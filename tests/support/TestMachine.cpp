@@ -3,10 +3,6 @@
 #include <winsim/testing.h>
 #include <winsim/win32.h>
 
-#include "machine.h"
-#include "machine_state.h"
-#include "text.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,11 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // One line of a .jsonl file: a flat object of strings and numbers, as name -> text (UTF-8).
-std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
+std::map<std::string, std::string> ParseJsonLine(const std::string& line)
+{
     std::map<std::string, std::string> fields;
     size_t pos = 0;
     auto skipBlanks = [&] {
-        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
     };
     auto readString = [&] {
         std::string out;
@@ -35,14 +33,21 @@ std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
             }
             char c = line[++pos];
             if (c == 'u') {
-                unsigned long cp = std::strtoul(line.substr(pos + 1, 4).c_str(), nullptr, 16);
-                pos += 4;
-                if (cp >= 0xD800 && cp < 0xDC00 && line.compare(pos + 1, 2, "\\u") == 0) {
-                    unsigned long low = std::strtoul(line.substr(pos + 3, 4).c_str(), nullptr, 16);
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    pos += 6;
+                // A UTF-16 code unit; a high surrogate takes the escape that follows it along.
+                std::string units;
+                auto readUnit = [&] {
+                    unsigned long unit = std::strtoul(line.substr(pos + 1, 4).c_str(), nullptr, 16);
+                    units += static_cast<char>(unit & 0xFF);
+                    units += static_cast<char>(unit >> 8);
+                    pos += 4;
+                    return unit;
+                };
+                unsigned long unit = readUnit();
+                if (unit >= 0xD800 && unit < 0xDC00 && line.compare(pos + 1, 2, "\\u") == 0) {
+                    pos += 2;
+                    readUnit();
                 }
-                out += winsim::EncodeUtf8(std::u32string(1, static_cast<char32_t>(cp)));
+                out += winsim::Utf16ToUtf8(units);
             } else {
                 out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
             }
@@ -51,11 +56,13 @@ std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
         return out;
     };
     pos = line.find('{');
-    if (pos == std::string::npos) return fields;
+    if (pos == std::string::npos)
+        return fields;
     ++pos;
     for (;;) {
         skipBlanks();
-        if (pos >= line.size() || line[pos] != '"') break;
+        if (pos >= line.size() || line[pos] != '"')
+            break;
         std::string name = readString();
         skipBlanks();
         ++pos;  // ':'
@@ -68,31 +75,37 @@ std::map<std::string, std::string> ParseJsonLine(const std::string& line) {
             pos = end;
         }
         skipBlanks();
-        if (pos >= line.size() || line[pos] != ',') break;
+        if (pos >= line.size() || line[pos] != ',')
+            break;
         ++pos;
     }
     return fields;
 }
 
-std::vector<std::map<std::string, std::string>> ReadJsonLines(const std::string& path) {
+std::vector<std::map<std::string, std::string>> ReadJsonLines(const std::string& path)
+{
     std::vector<std::map<std::string, std::string>> records;
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line))
-        if (!line.empty()) records.push_back(ParseJsonLine(line));
+        if (!line.empty())
+            records.push_back(ParseJsonLine(line));
     return records;
 }
 
 }  // namespace
 
-std::string ReadHostFile(const std::string& hostPath) {
+std::string ReadHostFile(const std::string& hostPath)
+{
     std::ifstream in(hostPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TestMachine::TestMachine() {
+TestMachine::TestMachine()
+{
     std::string pattern = (fs::temp_directory_path() / "winsim-test-XXXXXX").string();
-    if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a machine folder");
+    if (!mkdtemp(&pattern[0]))
+        throw std::runtime_error("cannot make a machine folder");
     m_root = pattern;
     fs::create_directories(fs::path(m_root) / "drive_c");
     fs::create_directories(fs::path(m_root) / "registry");
@@ -108,7 +121,8 @@ TestMachine::TestMachine() {
     Reload();
 }
 
-TestMachine::~TestMachine() {
+TestMachine::~TestMachine()
+{
     std::error_code ec;
     fs::remove_all(m_root, ec);
     if (m_hadMachine)
@@ -119,39 +133,53 @@ TestMachine::~TestMachine() {
     Reload();
 }
 
-void TestMachine::Reload() const { winsim::ResetMachine(); }
+void TestMachine::Reload() const
+{
+    winsim::ResetMachine();
+}
 
-std::string TestMachine::HostPath(const std::string& windowsPath) const { return winsim::HostPath(windowsPath); }
+std::string TestMachine::HostPath(const std::string& windowsPath) const
+{
+    return winsim::HostPath(windowsPath);
+}
 
-void TestMachine::AddReg(const std::string& utf8Text) {
+void TestMachine::AddReg(const std::string& utf8Text)
+{
     bool hasHeader = utf8Text.find("Windows Registry Editor Version 5.00") != std::string::npos ||
                      utf8Text.find("REGEDIT4") != std::string::npos;
     AddRegBytes(hasHeader ? utf8Text : "Windows Registry Editor Version 5.00\r\n\r\n" + utf8Text);
 }
 
-void TestMachine::AddRegBytes(const std::string& bytes) {
+void TestMachine::AddRegBytes(const std::string& bytes)
+{
     char name[32];
     std::snprintf(name, sizeof name, "%03d.reg", ++m_regFiles);
     std::ofstream(m_root + "/registry/" + name, std::ios::binary) << bytes;
     Reload();
 }
 
-void TestMachine::AddAccessRule(const std::string& key, unsigned mask) {
+void TestMachine::AddAccessRule(const std::string& key, unsigned mask)
+{
     char line[16];
     std::snprintf(line, sizeof line, "\t0x%X\n", mask);
     std::ofstream(m_root + "/registry/access.txt", std::ios::binary | std::ios::app) << key << line;
     Reload();
 }
 
-void TestMachine::WriteFile(const std::string& windowsPath, const std::string& bytes) {
+void TestMachine::WriteFile(const std::string& windowsPath, const std::string& bytes)
+{
     fs::path host = HostPath(windowsPath);
     fs::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
 }
 
-void TestMachine::MakeDir(const std::string& windowsPath) { fs::create_directories(HostPath(windowsPath)); }
+void TestMachine::MakeDir(const std::string& windowsPath)
+{
+    fs::create_directories(HostPath(windowsPath));
+}
 
-void TestMachine::SetConfig(const std::string& key, const std::string& value) {
+void TestMachine::SetConfig(const std::string& key, const std::string& value)
+{
     auto it = std::find_if(m_config.begin(), m_config.end(), [&](const auto& item) { return item.first == key; });
     if (it == m_config.end())
         m_config.emplace_back(key, value);
@@ -159,17 +187,20 @@ void TestMachine::SetConfig(const std::string& key, const std::string& value) {
         it->second = value;
     std::ofstream ini(m_root + "/machine.ini", std::ios::binary);
     ini << "[machine]\n";
-    for (const auto& item : m_config) ini << item.first << "=" << item.second << "\n";
+    for (const auto& item : m_config)
+        ini << item.first << "=" << item.second << "\n";
     ini.close();
     Reload();
 }
 
-void TestMachine::SetAnswers(const std::string& answers) {
+void TestMachine::SetAnswers(const std::string& answers)
+{
     setenv("WINSIM_ANSWERS", answers.c_str(), 1);
     Reload();
 }
 
-std::vector<TranscriptRecord> TestMachine::Transcript() const {
+std::vector<TranscriptRecord> TestMachine::Transcript() const
+{
     std::vector<TranscriptRecord> records;
     for (auto& fields : ReadJsonLines(m_root + "/transcript.jsonl")) {
         TranscriptRecord record;
@@ -182,13 +213,16 @@ std::vector<TranscriptRecord> TestMachine::Transcript() const {
     return records;
 }
 
-std::vector<std::string> TestMachine::MsiexecCalls() const {
+std::vector<std::string> TestMachine::MsiexecCalls() const
+{
     std::vector<std::string> calls;
-    for (auto& fields : ReadJsonLines(m_root + "/msiexec.jsonl")) calls.push_back(winsim::Utf8ToAnsi(fields["cmdline"]));
+    for (auto& fields : ReadJsonLines(m_root + "/msiexec.jsonl"))
+        calls.push_back(winsim::Utf8ToAnsi(fields["cmdline"]));
     return calls;
 }
 
-std::vector<std::string> TestMachine::TempFolderEntries() const {
+std::vector<std::string> TestMachine::TempFolderEntries() const
+{
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(HostPath(winsim::TempFolder()), ec))
@@ -197,11 +231,13 @@ std::vector<std::string> TestMachine::TempFolderEntries() const {
     return names;
 }
 
-std::string LongFolderPath(size_t length) {
+std::string LongFolderPath(size_t length)
+{
     std::string path = "C:\\";
     while (path.size() < length) {
         size_t name = std::min<size_t>(100, length - path.size() - 1);
-        if (length - path.size() - name - 1 == 1) --name;  // leave no room for an empty name
+        if (length - path.size() - name - 1 == 1)
+            --name;  // leave no room for an empty name
         path += std::string(name, 'd') + "\\";
     }
     return path;

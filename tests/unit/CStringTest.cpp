@@ -8,22 +8,20 @@
 
 namespace {
 
-const int MB_CP_ANSI = -3;
-
 // Each test runs under an explicit multibyte code page and leaves the process following the machine's.
 class CStringTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(0, _setmbcp(932)); }
-    void TearDown() override { _setmbcp(MB_CP_ANSI); }
+    void TearDown() override { _setmbcp(_MB_CP_ANSI); }
 };
 
 std::string Hex(LPCSTR psz)
 {
-    static const char digits[] = "0123456789ABCDEF";
+    static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
-        out += digits[*p >> 4];
-        out += digits[*p & 0xF];
+        out += kDigits[*p >> 4];
+        out += kDigits[*p & 0xF];
     }
     return out;
 }
@@ -86,10 +84,11 @@ TEST_F(CStringTest, ComparisonsGoByCharacterAndIgnoreOnlySingleByteCase)
         {"ab", "abc", -1, -1},
         {"abd", "abc", 1, 1},
         {"True", "true", -1, 0},
-        {"ｔｒｕｅ", "ＴＲＵＥ", 1, 1},      // full-width case is not ignored
-        {"ｱ", "ア", -1, -1},                // 0xB1 is below the double-byte character 0x8341
-        {"_", "A", 1, -1},                   // case is ignored by lower-casing
-        {"a\x83", "a", 1, 1},                // a lead byte before the end is a character of its own
+        // Double-byte and half-width text, a lone lead byte, and the order that ignoring case gives.
+        {"ｔｒｕｅ", "ＴＲＵＥ", 1, 1},  // full-width case is not ignored
+        {"ｱ", "ア", -1, -1},             // 0xB1 is below the double-byte character 0x8341
+        {"_", "A", 1, -1},               // case is ignored by lower-casing
+        {"a\x83", "a", 1, 1},            // a lead byte before the end is a character of its own
         {"", "", 0, 0},
     };
     for (const auto& c : cases) {
@@ -199,7 +198,10 @@ TEST_F(CStringTest, NextCharStepsOverDoubleByteCharactersButNeverPastTheEnd)
     };
     const Case cases[] = {
         {"single byte", "A\x83\x5C", 1},
-        {"double byte", "\x83\x5C" "A", 2},
+        {"double byte",
+         "\x83\x5C"
+         "A",
+         2},
         {"lead byte before the zero", "\x83", 1},
     };
     for (const Case& c : cases) {

@@ -1,23 +1,21 @@
 // IsProductInUninstallList: exact subkey names of the uninstall key in one registry view.
 #include "EditionLookup.h"
+#include "InstallerRegistry.h"
 #include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using namespace installer_test;
+
 namespace {
 
-const char CODE[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const std::string UNINSTALL_64 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const std::string UNINSTALL_32 =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string Keys(const std::string& root, std::initializer_list<std::string> names)
+std::string Keys(const char* view, std::initializer_list<std::string> names)
 {
     std::string reg;
     for (const std::string& name : names)
-        reg += "[" + root + name + "]\n\"DisplayName\"=\"x\"\n\n";
+        reg += UninstallEntry(view, name);
     return reg;
 }
 
@@ -32,16 +30,17 @@ TEST(EditionLookupTest, FindsOnlyTheExactUpperCaseCodeInTheChosenView)
         BOOL b64BitView;
         BOOL bExpected;
     } cases[] = {
-        {Keys(UNINSTALL_64, {CODE}), CODE, TRUE, TRUE},
-        {Keys(UNINSTALL_64, {CODE}), "{3c71A0e4-5b2f-4d86-9e13-a7c4f2b96d05}", TRUE, TRUE},
-        {Keys(UNINSTALL_64, {lower}), CODE, TRUE, FALSE},
-        {Keys(UNINSTALL_64, {mixed}), lower.c_str(), TRUE, FALSE},
-        {Keys(UNINSTALL_64, {bare, std::string(CODE) + "x", "x" + std::string(CODE)}), CODE, TRUE, FALSE},
-        {Keys(UNINSTALL_64, {CODE}), CODE, FALSE, FALSE},
-        {Keys(UNINSTALL_32, {CODE}), CODE, FALSE, TRUE},
-        {Keys(UNINSTALL_32, {CODE}), CODE, TRUE, FALSE},
-        {"[" + UNINSTALL_64.substr(0, UNINSTALL_64.size() - 1) + "]\n", CODE, TRUE, FALSE},  // no subkeys
-        {"", CODE, TRUE, FALSE},                                                           // no uninstall key
+        {Keys(kView64, {kEdition64Code}), kEdition64Code, TRUE, TRUE},
+        {Keys(kView64, {kEdition64Code}), "{3c71A0e4-5b2f-4d86-9e13-a7c4f2b96d05}", TRUE, TRUE},
+        {Keys(kView64, {lower}), kEdition64Code, TRUE, FALSE},
+        {Keys(kView64, {mixed}), lower.c_str(), TRUE, FALSE},
+        {Keys(kView64, {bare, std::string(kEdition64Code) + "x", "x" + std::string(kEdition64Code)}), kEdition64Code,
+         TRUE, FALSE},
+        {Keys(kView64, {kEdition64Code}), kEdition64Code, FALSE, FALSE},
+        {Keys(kView32, {kEdition64Code}), kEdition64Code, FALSE, TRUE},
+        {Keys(kView32, {kEdition64Code}), kEdition64Code, TRUE, FALSE},
+        {"[HKEY_LOCAL_MACHINE\\" + UninstallKey(kView64) + "]\n", kEdition64Code, TRUE, FALSE},  // no subkeys
+        {"", kEdition64Code, TRUE, FALSE},                                                       // no uninstall key
     };
     int nCase = 0;
     for (const auto& c : cases) {
@@ -56,14 +55,14 @@ TEST(EditionLookupTest, FindsOnlyTheExactUpperCaseCodeInTheChosenView)
 TEST(EditionLookupTest, PassesOverANameTooLongForItsBufferAndGoesOn)
 {
     TestMachine machine;
-    machine.AddReg(Keys(UNINSTALL_64, {std::string(256, '0'), std::string(255, '1'), CODE}));
-    EXPECT_TRUE(IsProductInUninstallList(CODE, TRUE));
+    machine.AddReg(Keys(kView64, {std::string(256, '0'), std::string(255, '1'), kEdition64Code}));
+    EXPECT_TRUE(IsProductInUninstallList(kEdition64Code, TRUE));
 }
 
 TEST(EditionLookupTest, LeavesTheCallersCodeAsItWas)
 {
     TestMachine machine;
-    machine.AddReg(Keys(UNINSTALL_64, {CODE}));
+    machine.AddReg(Keys(kView64, {kEdition64Code}));
     const CString strCode("{3c71a0e4-5b2f-4d86-9e13-a7c4f2b96d05}");
     EXPECT_TRUE(IsProductInUninstallList(strCode, TRUE));
     EXPECT_EQ("{3c71a0e4-5b2f-4d86-9e13-a7c4f2b96d05}", strCode);

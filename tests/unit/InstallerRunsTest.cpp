@@ -1,6 +1,8 @@
 // The installer runs: their command lines, the questions and notices, and what gets started.
 #include "UpdateExeApp.h"
 
+#include "InstallState.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,24 +25,25 @@ const char kIfcPackage[] = "C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi";
 const char kSettings[] = "C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp";
 const char kReinstall[] = " REINSTALL=ALL REINSTALLMODE=vemus ";
 
-enum class State { NotInstalled, SamePackage, OtherPackage };
-
 // Puts a package at windowsPath whose install state is the one asked for. The installed product is
 // the state fixtures' one, registered with its cached package.
-void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, State state) {
-    if (state == State::NotInstalled) {
+void PlacePackage(TestMachine& machine, const char* windowsPath, const char* notInstalledFixture, int state)
+{
+    if (state == kPackageNotInstalled) {
         machine.WriteFile(windowsPath, FixtureBytes(notInstalledFixture));
         return;
     }
     const std::string cached = CachePackage(machine, "state-cached.msi", "5c4a1.msi");
     machine.AddReg(ProductReg(kStateProductPacked, cached));
-    machine.WriteFile(windowsPath, FixtureBytes(state == State::SamePackage ? "state-cached.msi" : "state-other.msi"));
+    machine.WriteFile(windowsPath,
+                      FixtureBytes(state == kPackageInstalledSame ? "state-cached.msi" : "state-other.msi"));
 }
 
 // The run's state as the earlier stages leave it.
 struct App {
     explicit App(const char* pszCmdLine = "", const char* pszSettings = kSettings, const char* pszTitle = "TALVERO2017")
-        : m_cmdLine(pszCmdLine) {
+        : m_cmdLine(pszCmdLine)
+    {
         app.m_strBaseDir = kBaseDir;
         app.m_strSettingsPath = pszSettings;
         app.m_strTitle = pszTitle;
@@ -50,11 +53,12 @@ struct App {
     CUpdateExeApp app;
 };
 
-TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
+TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage)
+{
     struct Case {
-        State state;
+        int state;
         const char* options;
-    } cases[] = {{State::NotInstalled, ""}, {State::SamePackage, ""}, {State::OtherPackage, kReinstall}};
+    } cases[] = {{kPackageNotInstalled, ""}, {kPackageInstalledSame, ""}, {kPackageInstalledOther, kReinstall}};
     for (const Case& c : cases) {
         TestMachine machine;
         PlacePackage(machine, kPatch, "product64.msi", c.state);
@@ -63,33 +67,34 @@ TEST(ReinstallOptions, OnlyForAProductInstalledFromAnotherPackage) {
     }
 }
 
-TEST(CommandLines, AsTheInstallerIsGivenThem) {
+TEST(CommandLines, AsTheInstallerIsGivenThem)
+{
     struct Case {
         bool bPatch;
-        State state;
+        int state;
         const char* settings;
         const char* cmdLine;
         const char* expected;
     } cases[] = {
-        {true, State::NotInstalled, kSettings, "",
+        {true, kPackageNotInstalled, kSettings, "",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
          " DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""},
-        {true, State::OtherPackage, kSettings, "/norestart TARGETDIR=\"C:\\x y\"",
+        {true, kPackageInstalledOther, kSettings, "/norestart TARGETDIR=\"C:\\x y\"",
          "/p \"C:\\Media\\64\\patch.msp\" REINSTALL=ALL REINSTALLMODE=vemus  /l*v \"C:\\OrvaneInstallLog.log\""
          " REINSTALL=ALL REINSTALLMODE=vomus /qb+ DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""
          " /norestart TARGETDIR=\"C:\\x y\""},
-        {true, State::NotInstalled, "", "/norestart",
+        {true, kPackageNotInstalled, "", "/norestart",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
          " /norestart"},
-        {true, State::NotInstalled, "", "",
+        {true, kPackageNotInstalled, "", "",
          "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"},
-        {false, State::NotInstalled, kSettings, "",
+        {false, kPackageNotInstalled, kSettings, "",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\""
          " DATPATH=\"C:\\Users\\user\\AppData\\Local\\Temp\\tmp1A2B.tmp\""},
-        {false, State::OtherPackage, "", "/norestart",
+        {false, kPackageInstalledOther, "", "/norestart",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" REINSTALL=ALL REINSTALLMODE=vemus "
          " /l*v \"C:\\OrvaneInstallLog.log\" /norestart"},
-        {false, State::NotInstalled, "", "",
+        {false, kPackageNotInstalled, "", "",
          "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\""},
     };
     for (const Case& c : cases) {
@@ -107,7 +112,8 @@ TEST(CommandLines, AsTheInstallerIsGivenThem) {
 
 // How a start request was recorded: from its mask on. Both installers start with
 // SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE and SW_SHOWNORMAL.
-std::string StartFlags(const std::string& request) {
+std::string StartFlags(const std::string& request)
+{
     const size_t mask = request.find(",\"mask\":");
     return mask == std::string::npos ? request : request.substr(mask);
 }
@@ -117,14 +123,15 @@ const char kQuestionText[] = "TALVERO2017 のセットアップを開始しま�
 const char kPatchLine[] =
     "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\OrvaneInstallLog.log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
 
-TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
+TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes)
+{
     struct Case {
         const char* answers;
         const char* exitCode;
     } cases[] = {{"yes", "0"}, {"", "0"}, {"yes", "3"}};  // Yes is the default button
     for (const Case& c : cases) {
         TestMachine machine;
-        PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+        PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
         machine.SetAnswers(c.answers);
         ScopedEnv exitCode("WINSIM_MSIEXEC_EXIT", c.exitCode);
         ScopedEnv fail("WINSIM_FAIL", "GetTempPathA");
@@ -144,17 +151,18 @@ TEST(ApplyPatch, AsksAndRunsTheInstallerOnYes) {
     }
 }
 
-TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
+TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt)
+{
     TestMachine machine;
-    PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+    PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("yes");
     App run("", "");
     const std::string before(GetTimeStampString());
     EXPECT_EQ(run.app.ApplyPatch(), TRUE);
     const std::string after(GetTimeStampString());
     auto line = [](const std::string& stamp) {
-        return "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\Users\\user\\AppData\\Local\\Temp\\Install_TALVERO_" + stamp +
-               ".log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
+        return "/p \"C:\\Media\\64\\patch.msp\" /l*v \"C:\\Users\\user\\AppData\\Local\\Temp\\Install_TALVERO_" +
+               stamp + ".log\" REINSTALL=ALL REINSTALLMODE=vomus /qb+";
     };
     const std::vector<std::string> calls = machine.MsiexecCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -163,7 +171,8 @@ TEST(ApplyPatch, LogInTheTempFolderNamedWhenTheLineIsBuilt) {
     EXPECT_EQ(machine.TempFolderEntries().size(), 1u);
 }
 
-TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
+TEST(ApplyPatch, FalseWithoutAnInstallerRun)
+{
     struct Case {
         const char* name;
         const char* patch;  // fixture, "" for a folder, nullptr for none
@@ -204,9 +213,10 @@ TEST(ApplyPatch, FalseWithoutAnInstallerRun) {
     }
 }
 
-TEST(ApplyPatch, EmptyTitle) {
+TEST(ApplyPatch, EmptyTitle)
+{
     TestMachine machine;
-    PlacePackage(machine, kPatch, "patch64.msp", State::NotInstalled);
+    PlacePackage(machine, kPatch, "patch64.msp", kPackageNotInstalled);
     machine.SetAnswers("no");
     App run("", kSettings, "");
     EXPECT_EQ(run.app.ApplyPatch(), FALSE);
@@ -219,18 +229,21 @@ TEST(ApplyPatch, EmptyTitle) {
 const char kIfcNoticeText[] =
     "IFCsvrR300 のセットアップを行います。\n\nセットアップ画面の内容に従いセットアップを\n必ず実行してください。";
 
-TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
+TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage)
+{
     struct Case {
-        State state;
+        int state;
         const char* failing;
         std::vector<std::string> calls;
     } cases[] = {
-        {State::NotInstalled, "GetTempPathA",
+        {kPackageNotInstalled,
+         "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"C:\\OrvaneInstallLog.log\" /norestart"}},
-        {State::OtherPackage, "GetTempPathA",
+        {kPackageInstalledOther,
+         "GetTempPathA",
          {"/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" REINSTALL=ALL REINSTALLMODE=vemus  /l*v "
           "\"C:\\OrvaneInstallLog.log\" /norestart"}},
-        {State::NotInstalled, "GetTempPathA,SHGetFolderPathA", {}},  // not started: the run goes on silently
+        {kPackageNotInstalled, "GetTempPathA,SHGetFolderPathA", {}},  // not started: the run goes on silently
     };
     for (const Case& c : cases) {
         TestMachine machine;
@@ -248,21 +261,26 @@ TEST(InstallIfcServer, NoticeThenTheInstallerUnlessInstalledFromThisPackage) {
         EXPECT_EQ(machine.MsiexecCalls(), c.calls);
         const std::vector<std::string> requests = ReadRecordLines(machine.Root(), "shell.jsonl");
         ASSERT_EQ(requests.size(), c.calls.size());
-        for (const std::string& request : requests) EXPECT_EQ(StartFlags(request), kInstallerStart);
+        for (const std::string& request : requests)
+            EXPECT_EQ(StartFlags(request), kInstallerStart);
     }
 }
 
-TEST(InstallIfcServer, SilentWhenThereIsNothingToInstall) {
+TEST(InstallIfcServer, SilentWhenThereIsNothingToInstall)
+{
     struct Case {
         const char* name;
         bool bFolder;
         bool bSamePackage;
-    } cases[] = {{"no package", false, false}, {"package path is a folder", true, false},
+    } cases[] = {{"no package", false, false},
+                 {"package path is a folder", true, false},
                  {"installed from this very package", false, true}};
     for (const Case& c : cases) {
         TestMachine machine;
-        if (c.bFolder) machine.MakeDir(kIfcPackage);
-        if (c.bSamePackage) PlacePackage(machine, kIfcPackage, nullptr, State::SamePackage);
+        if (c.bFolder)
+            machine.MakeDir(kIfcPackage);
+        if (c.bSamePackage)
+            PlacePackage(machine, kIfcPackage, nullptr, kPackageInstalledSame);
         App run;
         run.app.InstallIfcServer();
         EXPECT_TRUE(machine.Transcript().empty()) << c.name;

@@ -1,4 +1,5 @@
 // The start of the run: the installer guard, the installed edition and the base folder.
+#include "InstallerRegistry.h"
 #include "Messages.h"
 #include "TestMachine.h"
 #include "UpdateExeApp.h"
@@ -7,20 +8,12 @@
 
 #include <string>
 
+using namespace installer_test;
+
 namespace {
 
-const char CODE_64[] = "{3C71A0E4-5B2F-4D86-9E13-A7C4F2B96D05}";
-const char CODE_32[] = "{8F2D6B19-E40A-47C3-B5D8-1E9A3C70F624}";
-
-// An uninstall entry in the 64-bit view (SOFTWARE) or the 32-bit one (SOFTWARE\WOW6432Node).
-std::string Entry(const std::string& software, const char* pszCode)
-{
-    return "[HKEY_LOCAL_MACHINE\\" + software + "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + pszCode +
-           "]\n\"DisplayName\"=\"x\"\n\n";
-}
-
-const std::string ENTRY_64 = Entry("SOFTWARE", CODE_64);
-const std::string ENTRY_32 = Entry("SOFTWARE\\WOW6432Node", CODE_32);
+const std::string kEntry64 = UninstallEntry(kView64, kEdition64Code);
+const std::string kEntry32 = UninstallEntry(kView32, kEdition32Code);
 
 // The folder of this test program, as the run finds its own.
 CString ProgramFolder()
@@ -38,9 +31,9 @@ TEST(LauncherRunTest, InstalledEditionChoosesTheBaseFolder)
         BOOL b64Bit;
         const char* subfolder;
     } cases[] = {
-        {ENTRY_64 + ENTRY_32, TRUE, "64\\"},
-        {ENTRY_64, TRUE, "64\\"},
-        {ENTRY_32, FALSE, "32\\"},
+        {kEntry64 + kEntry32, TRUE, "64\\"},
+        {kEntry64, TRUE, "64\\"},
+        {kEntry32, FALSE, "32\\"},
     };
     for (const auto& c : cases) {
         TestMachine machine;
@@ -49,12 +42,12 @@ TEST(LauncherRunTest, InstalledEditionChoosesTheBaseFolder)
         EXPECT_FALSE(app.InitInstance());
         EXPECT_EQ(c.b64Bit, app.m_b64Bit) << c.subfolder;
         EXPECT_EQ(ProgramFolder() + c.subfolder, app.m_strBaseDir);
-        EXPECT_EQ(DEFAULT_TITLE, app.m_strTitle);  // no Install.dat beside this program
+        EXPECT_EQ(kDefaultTitle, app.m_strTitle);  // no Install.dat beside this program
         // Nor a patch: the run ends with the warning that nothing fits.
         const std::vector<TranscriptRecord> boxes = machine.Transcript();
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_STREQ(GetMessageCaption(DEFAULT_TITLE), boxes[0].caption.c_str());
-        EXPECT_STREQ(NO_PRODUCT_TEXT, boxes[0].text.c_str());
+        EXPECT_STREQ(GetMessageCaption(kDefaultTitle), boxes[0].caption.c_str());
+        EXPECT_STREQ(kNoProductText, boxes[0].text.c_str());
     }
 }
 
@@ -62,7 +55,7 @@ TEST(LauncherRunTest, NoEditionInstalledWarnsUnderTheDefaultTitle)
 {
     TestMachine machine;
     // Each edition's code only in the other edition's view.
-    machine.AddReg(Entry("SOFTWARE\\WOW6432Node", CODE_64) + Entry("SOFTWARE", CODE_32));
+    machine.AddReg(UninstallEntry(kView32, kEdition64Code) + UninstallEntry(kView64, kEdition32Code));
     CUpdateExeApp app;
     EXPECT_FALSE(app.InitInstance());
     const std::vector<TranscriptRecord> boxes = machine.Transcript();

@@ -17,7 +17,8 @@ namespace {
 const char kTemp[] = "C:\\Users\\user\\AppData\\Local\\Temp\\";
 const char kFallbackStamp[] = "0000_0000_-1-1-1";
 
-std::string HostStamp(time_t when) {
+std::string HostStamp(time_t when)
+{
     struct tm local;
     localtime_r(&when, &local);
     char stamp[32];
@@ -25,7 +26,8 @@ std::string HostStamp(time_t when) {
     return stamp;
 }
 
-TEST(TimeStamp, IsTheLocalDateAndTime) {
+TEST(TimeStamp, IsTheLocalDateAndTime)
+{
     TestMachine machine;
     // Local time, not UTC: a zone where the two differ.
     ScopedEnv zone("TZ", "JST-9");
@@ -36,13 +38,15 @@ TEST(TimeStamp, IsTheLocalDateAndTime) {
     EXPECT_EQ(stamp.size(), 16u);
 }
 
-TEST(TimeStamp, EveryFieldAtItsFullWidth) {
+TEST(TimeStamp, EveryFieldAtItsFullWidth)
+{
     TestMachine machine;
     ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
     EXPECT_STREQ(GetTimeStampString(), "2024_0305_090703");
 }
 
-TEST(TimeStamp, FallsBackWhenTheLocalTimeCannotBeHad) {
+TEST(TimeStamp, FallsBackWhenTheLocalTimeCannotBeHad)
+{
     TestMachine machine;
     for (const char* failing : {"_time64", "_localtime64"}) {
         ScopedEnv fail("WINSIM_FAIL", failing);
@@ -51,7 +55,8 @@ TEST(TimeStamp, FallsBackWhenTheLocalTimeCannotBeHad) {
     }
 }
 
-TEST(LogFilePath, NamesALogInTheTempFolder) {
+TEST(LogFilePath, NamesALogInTheTempFolder)
+{
     TestMachine machine;
     const std::string before(GetTimeStampString());
     const std::string path(GetLogFilePath());
@@ -63,7 +68,8 @@ TEST(LogFilePath, NamesALogInTheTempFolder) {
 }
 
 // A temp path too long for the buffer is answered with the size it needs, and the buffer holds none.
-TEST(LogFilePath, FixedPathWithoutATempFolderThatFits) {
+TEST(LogFilePath, FixedPathWithoutATempFolderThatFits)
+{
     ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
     const std::string fits = LongFolderPath(MAX_PATH - 1);
     struct Case {
@@ -87,11 +93,13 @@ TEST(LogFilePath, FixedPathWithoutATempFolderThatFits) {
     }
 }
 
-std::string Log(const char* stamp) {
+std::string Log(const char* stamp)
+{
     return std::string("Install_TALVERO_") + stamp + ".log";
 }
 
-TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest) {
+TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest)
+{
     const std::vector<std::string> dated = {Log("2023_1231_235959"), Log("2024_0101_000000"), Log("2024_0102_090000"),
                                             Log("2024_0305_090703"), Log("2024_0305_090704"), Log("2024_1001_120000"),
                                             Log("2025_0101_000000")};
@@ -121,8 +129,10 @@ TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest) {
     for (const Case& c : cases) {
         TestMachine machine;
         machine.WriteFile("C:\\OrvaneInstallLog.log", "fixed");
-        for (const std::string& log : c.logs) machine.WriteFile(kTemp + log, "log");
-        for (const std::string& folder : c.folders) machine.MakeDir(kTemp + folder);
+        for (const std::string& log : c.logs)
+            machine.WriteFile(kTemp + log, "log");
+        for (const std::string& folder : c.folders)
+            machine.MakeDir(kTemp + folder);
 
         const CallTrace trace(machine);
         DeleteOldLogFiles(kLogProductWord);
@@ -137,7 +147,8 @@ TEST(DeleteOldLogFiles, KeepsTheFiveThatSortHighest) {
 }
 
 // Nothing is searched for, so no folder but the temp folder can lose a log.
-TEST(DeleteOldLogFiles, NothingWithoutATempFolderThatFits) {
+TEST(DeleteOldLogFiles, NothingWithoutATempFolderThatFits)
+{
     struct Case {
         const char* name;
         const char* failing;

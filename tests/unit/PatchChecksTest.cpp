@@ -106,7 +106,7 @@ TEST(InstalledVersionTest, PerMachineRegistrationDecidesOverPerUser)
         const char* machineValues;  // null: no per-machine key
         const char* userValues;     // null: no per-user key
         DWORD version;
-        bool readOnly = false;      // the per-machine key opens for reading only
+        bool readOnly = false;  // the per-machine key opens for reading only
     };
     const Case cases[] = {
         {"per machine", "\"Version\"=dword:011e0901", nullptr, 0x011E0901},

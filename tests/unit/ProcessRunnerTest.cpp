@@ -12,7 +12,8 @@
 
 namespace {
 
-TEST(GetSystemFilePath, SystemFolderOneBackslashAndTheName) {
+TEST(GetSystemFilePath, SystemFolderOneBackslashAndTheName)
+{
     TestMachine machine;
     struct Case {
         const char* name;
@@ -22,7 +23,8 @@ TEST(GetSystemFilePath, SystemFolderOneBackslashAndTheName) {
         {"msiexec.exe", "C:\\Windows\\System32\\msiexec.exe"},
         {"\\msiexec.exe", "C:\\Windows\\System32\\\\msiexec.exe"},
     };
-    for (const Case& c : cases) EXPECT_STREQ(GetSystemFilePath(c.name), c.path) << c.name;
+    for (const Case& c : cases)
+        EXPECT_STREQ(GetSystemFilePath(c.name), c.path) << c.name;
 
     ScopedEnv fail("WINSIM_FAIL", "SHGetFolderPathA");
     EXPECT_STREQ(GetSystemFilePath("msiexec.exe"), "");
@@ -33,12 +35,14 @@ const char kInstaller[] = "C:\\Windows\\System32\\msiexec.exe";
 const ULONG kMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NO_CONSOLE;
 
 // The shell's record of a request for the installer (UTF-8 JSON, as winsim writes it).
-std::string Request(const char* parameters, ULONG mask) {
+std::string Request(const char* parameters, ULONG mask)
+{
     return std::string("{\"file\":\"\\\"C:\\\\Windows\\\\System32\\\\msiexec.exe\\\"\",\"parameters\":") + parameters +
            ",\"mask\":" + std::to_string(mask) + ",\"show\":1}";
 }
 
-TEST(ExecuteAndWait, StartsTheProgramAndWaitsForIt) {
+TEST(ExecuteAndWait, StartsTheProgramAndWaitsForIt)
+{
     struct Case {
         const char* file;
         const char* parameters;
@@ -46,7 +50,8 @@ TEST(ExecuteAndWait, StartsTheProgramAndWaitsForIt) {
         const char* request;  // parameters as recorded
         const char* cmdline;
     } cases[] = {
-        {kInstaller, "/i \"C:\\a b\\x.msi\" /qb", "0", "\"/i \\\"C:\\\\a b\\\\x.msi\\\" /qb\"", "/i \"C:\\a b\\x.msi\" /qb"},
+        {kInstaller, "/i \"C:\\a b\\x.msi\" /qb", "0", "\"/i \\\"C:\\\\a b\\\\x.msi\\\" /qb\"",
+         "/i \"C:\\a b\\x.msi\" /qb"},
         {"\"C:\\Windows\\System32\\msiexec.exe\"", "/x", "0", "\"/x\"", "/x"},
         {"C:\\Windows\\\"System32\\msiexec\".exe", "/x", "0", "\"/x\"", "/x"},
         {kInstaller, "", "0", "null", ""},
@@ -64,15 +69,18 @@ TEST(ExecuteAndWait, StartsTheProgramAndWaitsForIt) {
     }
 }
 
-TEST(ExecuteAndWait, NothingStartedForAFolderOrAMissingFile) {
-    for (const char* file : {"C:\\Windows\\System32", "C:\\Windows\\System32\\", "C:\\Windows\\System32\\none.exe", ""}) {
+TEST(ExecuteAndWait, NothingStartedForAFolderOrAMissingFile)
+{
+    for (const char* file :
+         {"C:\\Windows\\System32", "C:\\Windows\\System32\\", "C:\\Windows\\System32\\none.exe", ""}) {
         TestMachine machine;
         EXPECT_FALSE(ExecuteAndWait(file, kMask, "/x", SW_SHOWNORMAL)) << file;
         EXPECT_TRUE(ReadRecordLines(machine.Root(), "shell.jsonl").empty()) << file;
     }
 }
 
-TEST(ExecuteAndWait, FalseWithoutAProcessHandleThoughStarted) {
+TEST(ExecuteAndWait, FalseWithoutAProcessHandleThoughStarted)
+{
     struct Case {
         ULONG mask;
         const char* failing;

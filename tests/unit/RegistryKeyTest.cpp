@@ -94,6 +94,7 @@ TEST_F(RegistryKeyTest, QueryStringValueReadsOnlyRegSz)
         {"Text", true, "second"},
         {"Empty", true, ""},
         {"Unterminated", true, "ABC"},  // read whole, ended by the extra zero byte
+        // Other types, or no such value: the output stays as it was.
         {"Expand", false, nullptr},
         {"Multi", false, nullptr},
         {"Number", false, nullptr},

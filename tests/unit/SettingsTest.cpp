@@ -14,8 +14,8 @@
 
 namespace {
 
-const char BASE_DIR[] = "C:\\Media\\64\\";
-const char SETTINGS[] = "C:\\Media\\64\\Install.dat";
+const char kBaseDir[] = "C:\\Media\\64\\";
+const char kSettings[] = "C:\\Media\\64\\Install.dat";
 
 std::vector<std::string> Strings(const std::vector<CString>& parts)
 {
@@ -88,7 +88,7 @@ TEST(VersionStringToNumberTest, PacksThreeClampedNumbersIntoOne)
         {"300.1.1", 0x2C010001},
         {"-1.0.0", 0xFF000000},
         {"256.256.65536", 0},
-        {"4294967301.0.0", 0xFF000000},   // held at 2147483647, not wrapped round to 5
+        {"4294967301.0.0", 0xFF000000},  // held at 2147483647, not wrapped round to 5
         {"0.0.4294967301", 0x0000FFFF},
         {"-4294967301.0.0", 0x00000000},  // held at -2147483648
     };
@@ -100,8 +100,8 @@ class SettingsTest : public ::testing::Test {
 protected:
     void UseSettings(const std::string& text)
     {
-        machine.WriteFile(SETTINGS, text);
-        app.m_strBaseDir = BASE_DIR;
+        machine.WriteFile(kSettings, text);
+        app.m_strBaseDir = kBaseDir;
         app.CopySettingsFile();
         ASSERT_FALSE(app.m_strSettingsPath.IsEmpty());
     }
@@ -112,8 +112,8 @@ protected:
 TEST_F(SettingsTest, CopyIsANewTmpFileInTheTempFolderAndGoesAway)
 {
     const std::string text = "[Install]\r\nTitle=ソフト\r\nBuildVer=1.2.3\r\n";
-    machine.WriteFile(SETTINGS, text);
-    app.m_strBaseDir = BASE_DIR;
+    machine.WriteFile(kSettings, text);
+    app.m_strBaseDir = kBaseDir;
     app.CopySettingsFile();
 
     const std::vector<std::string> entries = machine.TempFolderEntries();
@@ -128,13 +128,13 @@ TEST_F(SettingsTest, CopyIsANewTmpFileInTheTempFolderAndGoesAway)
 
     app.DeleteSettingsFile();
     EXPECT_TRUE(machine.TempFolderEntries().empty());
-    EXPECT_EQ(text, ReadHostFile(machine.HostPath(SETTINGS)));
+    EXPECT_EQ(text, ReadHostFile(machine.HostPath(kSettings)));
 }
 
 TEST_F(SettingsTest, NoCopyWithoutInstallDat)
 {
     machine.MakeDir("C:\\Media\\32\\Install.dat");  // a folder of that name does not count
-    for (const char* pszBase : {BASE_DIR, "C:\\Media\\32\\"}) {
+    for (const char* pszBase : {kBaseDir, "C:\\Media\\32\\"}) {
         app.m_strBaseDir = pszBase;
         app.CopySettingsFile();
         EXPECT_TRUE(app.m_strSettingsPath.IsEmpty()) << pszBase;
@@ -153,8 +153,8 @@ TEST_F(SettingsTest, NoCopyWithoutInstallDat)
 // temporary file is asked for then.
 TEST_F(SettingsTest, NoCopyWithoutATempFolderThatFits)
 {
-    machine.WriteFile(SETTINGS, "[Install]\r\nTitle=x\r\n");
-    app.m_strBaseDir = BASE_DIR;
+    machine.WriteFile(kSettings, "[Install]\r\nTitle=x\r\n");
+    app.m_strBaseDir = kBaseDir;
     const std::string fits = LongFolderPath(519);
     const struct {
         const char* name;
@@ -219,9 +219,9 @@ TEST_F(SettingsTest, InstIfcAsksOnlyForTrueInAnyCase)
         const char* file;
         bool bRequested;
     } cases[] = {
-        {"InstIfc=true", true}, {"InstIfc=TRUE", true}, {"InstIfc=True", true},  {"InstIfc=yes", false},
-        {"InstIfc=1", false},   {"InstIfc=", false},    {"InstIfc=true1", false}, {"InstIfc=ｔｒｕｅ", false},
-        {"Title=x", false},
+        {"InstIfc=true", true},   {"InstIfc=TRUE", true},      {"InstIfc=True", true},
+        {"InstIfc=yes", false},   {"InstIfc=1", false},        {"InstIfc=", false},
+        {"InstIfc=true1", false}, {"InstIfc=ｔｒｕｅ", false}, {"Title=x", false},
     };
     for (const auto& c : cases) {
         UseSettings(std::string("[Install]\r\n") + c.file + "\r\n");

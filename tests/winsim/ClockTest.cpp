@@ -17,7 +17,8 @@ protected:
     ScopedEnv m_zone{"TZ", "UTC0"};
 };
 
-TEST_F(ClockTest, CurrentTimeAndItsFailure) {
+TEST_F(ClockTest, CurrentTimeAndItsFailure)
+{
     time_t stored = 0;
     const time_t before = std::time(nullptr);
     const time_t now = _time64(&stored);
@@ -31,7 +32,8 @@ TEST_F(ClockTest, CurrentTimeAndItsFailure) {
     EXPECT_EQ(_time64(nullptr), -1);
 }
 
-TEST_F(ClockTest, FixedClockStandsAtALocalTime) {
+TEST_F(ClockTest, FixedClockStandsAtALocalTime)
+{
     ScopedEnv zone("TZ", "JST-9");
     ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
     time_t stored = 0;
@@ -47,7 +49,8 @@ TEST_F(ClockTest, FixedClockStandsAtALocalTime) {
     }
 }
 
-TEST_F(ClockTest, LocalTimeFollowsTheHostZone) {
+TEST_F(ClockTest, LocalTimeFollowsTheHostZone)
+{
     struct Case {
         const char* zone;
         time_t time;
@@ -71,7 +74,8 @@ TEST_F(ClockTest, LocalTimeFollowsTheHostZone) {
     }
 }
 
-TEST_F(ClockTest, LocalTimeRefusesWhatItCannotConvert) {
+TEST_F(ClockTest, LocalTimeRefusesWhatItCannotConvert)
+{
     const time_t negative = -1, beyond = 32535216000, now = std::time(nullptr);
     EXPECT_EQ(_localtime64(&negative), nullptr);
     EXPECT_EQ(_localtime64(&beyond), nullptr);

@@ -15,14 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(FilesTest, TempFileNameCreatesUniqueEmptyFiles) {
+TEST(FilesTest, TempFileNameCreatesUniqueEmptyFiles)
+{
     TestMachine machine;
     machine.MakeDir("C:\\Work\\ソ");
     struct Case {
         const char* folder;
         const char* prefix;
         std::string expectedFolder;  // a code page 932 name may end in a 0x5C trail byte
-        const char* pattern;  // of the name after the folder
+        const char* pattern;         // of the name after the folder
     };
     const Case cases[] = {
         {"C:\\Work\\ソ", "tmp", "C:\\Work\\ソ\\", "tmp[0-9A-F]{1,4}\\.tmp"},
@@ -60,14 +61,16 @@ TEST(FilesTest, TempFileNameCreatesUniqueEmptyFiles) {
     EXPECT_STREQ("untouched", name);
 }
 
-TEST(FilesTest, CopyAndDeleteKeepWindowsRules) {
+TEST(FilesTest, CopyAndDeleteKeepWindowsRules)
+{
     TestMachine machine;
     machine.WriteFile("C:\\Data\\source.dat", "new");
     machine.WriteFile("C:\\Data\\old.dat", "old");
     machine.WriteFile("C:\\Data\\locked.dat", "locked");
     machine.MakeDir("C:\\Data\\Folder");
-    fs::permissions(machine.HostPath("C:\\Data\\locked.dat"), fs::perms::owner_write | fs::perms::group_write |
-                    fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(machine.HostPath("C:\\Data\\locked.dat"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     struct Step {
         const char* action;  // "copy", "copy-new" (fail if exists) or "delete"
         const char* path;
@@ -104,7 +107,8 @@ TEST(FilesTest, CopyAndDeleteKeepWindowsRules) {
     EXPECT_TRUE(fs::exists(machine.HostPath("C:\\Data\\Folder")));
 }
 
-TEST(FilesTest, PathChecksAndLongNames) {
+TEST(FilesTest, PathChecksAndLongNames)
+{
     TestMachine machine;
     machine.WriteFile("C:\\App\\ソフト\\Install.dat", "x");
     struct Case {

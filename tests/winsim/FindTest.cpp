@@ -12,7 +12,8 @@
 
 namespace {
 
-std::vector<std::string> FindAll(const char* pattern, DWORD& error) {
+std::vector<std::string> FindAll(const char* pattern, DWORD& error)
+{
     std::vector<std::string> names;
     WIN32_FIND_DATAA data;
     SetLastError(0);
@@ -21,7 +22,8 @@ std::vector<std::string> FindAll(const char* pattern, DWORD& error) {
         error = GetLastError();
         return names;
     }
-    do names.push_back(data.cFileName);
+    do
+        names.push_back(data.cFileName);
     while (FindNextFileA(find, &data));
     error = GetLastError();
     EXPECT_TRUE(FindClose(find));
@@ -30,7 +32,8 @@ std::vector<std::string> FindAll(const char* pattern, DWORD& error) {
 
 // A search's matches with "." and ".." where they came (they lead) and the rest in name order, as
 // the order of a folder's other entries is the file system's.
-std::vector<std::string> FindAllSorted(const char* pattern, DWORD& error) {
+std::vector<std::string> FindAllSorted(const char* pattern, DWORD& error)
+{
     std::vector<std::string> names = FindAll(pattern, error);
     auto rest = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n != "." && n != ".."; });
     auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
@@ -41,7 +44,8 @@ std::vector<std::string> FindAllSorted(const char* pattern, DWORD& error) {
     return names;
 }
 
-TEST(FindTest, WildcardsMatchWithoutCaseDotsFirst) {
+TEST(FindTest, WildcardsMatchWithoutCaseDotsFirst)
+{
     TestMachine machine;
     for (const char* file : {"C:\\Logs\\Update_20240101.log", "C:\\Logs\\update_20240102.LOG", "C:\\Logs\\other.txt",
                              "C:\\Logs\\ソフト.log", "C:\\Logs\\noext"})
@@ -78,7 +82,8 @@ TEST(FindTest, WildcardsMatchWithoutCaseDotsFirst) {
 
 // The folder is read as the search advances: a large folder yields each match once, a drive's root
 // has no dots, and a search left open does not stop the next.
-TEST(FindTest, LargeFoldersAndDriveRoots) {
+TEST(FindTest, LargeFoldersAndDriveRoots)
+{
     TestMachine machine;
     machine.MakeDir("C:\\Big");
     const std::string big = machine.HostPath("C:\\Big");  // written directly: a lookup lists the folder
@@ -86,7 +91,8 @@ TEST(FindTest, LargeFoldersAndDriveRoots) {
     for (int i = 0; i < 3000; ++i) {
         std::string name = "Install_" + std::to_string(100000 + i) + (i % 3 ? ".log" : ".tmp");
         std::ofstream(big + "/" + name).put('x');
-        if (i % 3) logs.push_back(name);
+        if (i % 3)
+            logs.push_back(name);
     }
     WIN32_FIND_DATAA first;
     HANDLE open = FindFirstFileA("C:\\Big\\*.TMP", &first);
@@ -102,7 +108,8 @@ TEST(FindTest, LargeFoldersAndDriveRoots) {
     EXPECT_TRUE(FindClose(open));
 }
 
-TEST(FindTest, ReportsAttributesAndSizes) {
+TEST(FindTest, ReportsAttributesAndSizes)
+{
     TestMachine machine;
     machine.WriteFile("C:\\Data\\file.bin", std::string(1000, 'x'));
     machine.MakeDir("C:\\Data\\Folder");

@@ -1,15 +1,15 @@
 // Machine settings: the code page, global atoms, string comparison and the command line.
 #include "TestMachine.h"
-#include "machine.h"
-#include "machine_state.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MachineTest, CodePageComesFromTheMachine) {
+TEST(MachineTest, CodePageComesFromTheMachine)
+{
     TestMachine machine;
     EXPECT_EQ(932u, GetACP());
     EXPECT_EQ(u8"ソフト", winsim::AnsiToUtf8("ソフト"));
@@ -19,7 +19,8 @@ TEST(MachineTest, CodePageComesFromTheMachine) {
     EXPECT_EQ("?", winsim::Utf8ToAnsi(u8"ソ"));
 }
 
-TEST(MachineTest, GlobalAtomsListedByTheMachineExist) {
+TEST(MachineTest, GlobalAtomsListedByTheMachineExist)
+{
     TestMachine machine;
     machine.SetConfig("Atoms", u8"First|PRODUCT_SETUP_RUNNING|ソフト");
     struct Case {
@@ -37,7 +38,8 @@ TEST(MachineTest, GlobalAtomsListedByTheMachineExist) {
     }
 }
 
-TEST(MachineTest, StringComparisonFollowsTheLocaleOrder) {
+TEST(MachineTest, StringComparisonFollowsTheLocaleOrder)
+{
     struct Case {
         const char* a;
         const char* b;
@@ -45,9 +47,9 @@ TEST(MachineTest, StringComparisonFollowsTheLocaleOrder) {
         int insensitive;
     };
     const Case cases[] = {
-        {"abc", "abc", 0, 0},   {"abc", "ABC", -1, 0}, {"ABC", "abd", -1, -1}, {"b", "A", 1, 1},
-        {"_x", "a", -1, -1},    {"1", "a", -1, -1},    {"ab", "abc", -1, -1},  {nullptr, "a", -1, -1},
-        {nullptr, nullptr, 0, 0},
+        {"abc", "abc", 0, 0},  {"abc", "ABC", -1, 0},  {"ABC", "abd", -1, -1},
+        {"b", "A", 1, 1},      {"_x", "a", -1, -1},    {"1", "a", -1, -1},
+        {"ab", "abc", -1, -1}, {nullptr, "a", -1, -1}, {nullptr, nullptr, 0, 0},
     };
     TestMachine machine;
     for (const Case& c : cases) {
@@ -59,7 +61,8 @@ TEST(MachineTest, StringComparisonFollowsTheLocaleOrder) {
     EXPECT_EQ(0, lstrlenA(nullptr));
 }
 
-TEST(MachineTest, CommandLineQuotesArgumentsForTheArgumentParser) {
+TEST(MachineTest, CommandLineQuotesArgumentsForTheArgumentParser)
+{
     struct Case {
         const char* program;
         std::vector<const char*> args;

@@ -9,9 +9,10 @@
 
 namespace {
 
-const int MB_CP_ANSI = -3;
-
-const unsigned char* U(const char* psz) { return reinterpret_cast<const unsigned char*>(psz); }
+const unsigned char* U(const char* psz)
+{
+    return reinterpret_cast<const unsigned char*>(psz);
+}
 
 // Leaves the process with the "C" locale and the multibyte code page following the machine.
 class MbcsTest : public ::testing::Test {
@@ -19,7 +20,7 @@ protected:
     void TearDown() override
     {
         setlocale(LC_ALL, "C");
-        _setmbcp(MB_CP_ANSI);
+        _setmbcp(_MB_CP_ANSI);
     }
     TestMachine machine;
 };
@@ -44,7 +45,7 @@ TEST_F(MbcsTest, SetlocaleTakesWindowsNamesAndSelectsTheirCodePage)
         {"Japanese.9999", nullptr, 1252},
     };
     for (const auto& c : cases) {
-        _setmbcp(MB_CP_ANSI);
+        _setmbcp(_MB_CP_ANSI);
         const char* pszResult = setlocale(LC_ALL, c.name);
         if (c.resolved) {
             ASSERT_NE(nullptr, pszResult) << c.name;
@@ -82,7 +83,7 @@ TEST_F(MbcsTest, LeadBytesOfCodePage932)
     const struct {
         unsigned c;
         bool bLead;
-    } cases[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false},
+    } cases[] = {{0x80, false}, {0x81, true}, {0x9F, true},  {0xA0, false}, {0xDF, false},
                  {0xE0, true},  {0xFC, true}, {0xFD, false}, {0x5C, false}, {0x183, false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.bLead, _ismbblead(c.c) != 0) << std::hex << c.c;

@@ -27,21 +27,23 @@ struct Box {
     int answer;
 };
 
-TEST_F(MessageBoxTest, AnswersFromTheScriptThenTheDefaultButton) {
+TEST_F(MessageBoxTest, AnswersFromTheScriptThenTheDefaultButton)
+{
     machine.SetAnswers("no,cancel,7,retry,OK");
     const Box boxes[] = {
         {MB_YESNO | MB_ICONQUESTION, IDNO},
         {MB_OKCANCEL, IDCANCEL},
-        {MB_YESNO, IDNO},                   // by number
-        {MB_YESNO | MB_DEFBUTTON2, IDNO},   // "retry" is no button here: the default answers
+        {MB_YESNO, IDNO},                  // by number
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},  // "retry" is no button here: the default answers
         {MB_OK | MB_ICONERROR, IDOK},
-        {MB_YESNO, IDYES},                  // script exhausted: the default button
+        {MB_YESNO, IDYES},  // script exhausted: the default button
         {MB_YESNO | MB_DEFBUTTON2, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
         {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},  // no third button: the first
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
     };
-    for (const Box& box : boxes) EXPECT_EQ(box.answer, MessageBoxA(nullptr, "text", "caption", box.style));
+    for (const Box& box : boxes)
+        EXPECT_EQ(box.answer, MessageBoxA(nullptr, "text", "caption", box.style));
     std::vector<TranscriptRecord> transcript = machine.Transcript();
     ASSERT_EQ(std::size(boxes), transcript.size());
     for (size_t i = 0; i < transcript.size(); ++i) {
@@ -50,7 +52,8 @@ TEST_F(MessageBoxTest, AnswersFromTheScriptThenTheDefaultButton) {
     }
 }
 
-TEST(TerminalAnswerTest, TakesAButtonsInitialNameOrNumberAndEnterForTheDefault) {
+TEST(TerminalAnswerTest, TakesAButtonsInitialNameOrNumberAndEnterForTheDefault)
+{
     const struct {
         const char* line;
         UINT style;
@@ -94,7 +97,8 @@ TEST(TerminalAnswerTest, TakesAButtonsInitialNameOrNumberAndEnterForTheDefault) 
 }
 
 // The path the demo takes: stdin is a terminal and no script is set.
-TEST_F(MessageBoxTest, AsksOnTheTerminalListingTheAnswersUntilOneFits) {
+TEST_F(MessageBoxTest, AsksOnTheTerminalListingTheAnswersUntilOneFits)
+{
     unsetenv("WINSIM_ANSWERS");
     winsim::ResetMachine();
     int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -125,13 +129,15 @@ TEST_F(MessageBoxTest, AsksOnTheTerminalListingTheAnswersUntilOneFits) {
     EXPECT_EQ(IDNO, transcript[0].answer);
 }
 
-TEST_F(MessageBoxTest, TranscriptHoldsTheTextsInUtf8WithJsonEscapes) {
+TEST_F(MessageBoxTest, TranscriptHoldsTheTextsInUtf8WithJsonEscapes)
+{
     const char text[] = "インストールしますか？\n\"C:\\Temp\"\tend";
     EXPECT_EQ(IDYES, MessageBoxA(nullptr, text, "更新", MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(IDOK, MessageBoxA(nullptr, nullptr, nullptr, MB_OK));
     std::ifstream in(machine.Root() + "/transcript.jsonl", std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(std::string(u8R"({"caption":"更新","text":"インストールしますか？\n\"C:\\Temp\"\tend","style":36,"answer":6})") +
+    EXPECT_EQ(std::string(
+                  u8R"({"caption":"更新","text":"インストールしますか？\n\"C:\\Temp\"\tend","style":36,"answer":6})") +
                   "\n" + R"({"caption":"Error","text":"","style":0,"answer":1})" + "\n",
               raw);
     std::vector<TranscriptRecord> transcript = machine.Transcript();
@@ -140,7 +146,8 @@ TEST_F(MessageBoxTest, TranscriptHoldsTheTextsInUtf8WithJsonEscapes) {
     EXPECT_EQ("更新", transcript[0].caption);
 }
 
-TEST_F(MessageBoxTest, DrawsTheBoxUnlessQuiet) {
+TEST_F(MessageBoxTest, DrawsTheBoxUnlessQuiet)
+{
     unsetenv("WINSIM_QUIET");
     testing::internal::CaptureStdout();
     MessageBoxA(nullptr, "パッチを適用します。", "更新", MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2);

@@ -23,7 +23,8 @@ namespace {
 class MsiexecTest : public ::testing::Test {
 protected:
     // Runs it the way the launcher does and waits.
-    void Run(const char* parameters) {
+    void Run(const char* parameters)
+    {
         SHELLEXECUTEINFOA info = {};
         info.cbSize = sizeof(info);
         info.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -34,7 +35,8 @@ protected:
         CloseHandle(info.hProcess);
     }
     // Runs the program file directly, with host arguments, and gives its exit status.
-    int RunDirectly(const char* arg) {
+    int RunDirectly(const char* arg)
+    {
         PathFileExistsA("C:\\");  // loads the machine, which links the program in
         const std::string program = m_machine.HostPath("C:\\Windows\\System32\\msiexec.exe");
         const pid_t pid = fork();
@@ -51,7 +53,8 @@ protected:
     TestMachine m_machine;
 };
 
-TEST_F(MsiexecTest, WritesTheLogThatTheCommandLineNames) {
+TEST_F(MsiexecTest, WritesTheLogThatTheCommandLineNames)
+{
     m_machine.MakeDir("C:\\Logs\\a b");
     m_machine.MakeDir("C:\\ログ");
     struct Case {
@@ -71,19 +74,22 @@ TEST_F(MsiexecTest, WritesTheLogThatTheCommandLineNames) {
     }
 }
 
-TEST_F(MsiexecTest, RecordsEveryCallAsUtf8) {
+TEST_F(MsiexecTest, RecordsEveryCallAsUtf8)
+{
     Run("/p \"C:\\ログ\\patch.msp\"");
     Run("/x\t\"quote\\\"d\"");
     Run(nullptr);
     EXPECT_EQ(m_machine.MsiexecCalls(),
               (std::vector<std::string>{"/p \"C:\\ログ\\patch.msp\"", "/x\t\"quote\\\"d\"", ""}));
     // Kept as UTF-8 in the machine.
-    EXPECT_EQ(ReadRecordLines(m_machine.Root(), "msiexec.jsonl")[0], u8"{\"cmdline\":\"/p \\\"C:\\\\ログ\\\\patch.msp\\\"\"}");
+    EXPECT_EQ(ReadRecordLines(m_machine.Root(), "msiexec.jsonl")[0],
+              u8"{\"cmdline\":\"/p \\\"C:\\\\ログ\\\\patch.msp\\\"\"}");
     // No log switch, no log.
     EXPECT_FALSE(fs::exists(m_machine.HostPath("C:\\Logs")));
 }
 
-TEST_F(MsiexecTest, EndsWithTheExitCodeAskedFor) {
+TEST_F(MsiexecTest, EndsWithTheExitCodeAskedFor)
+{
     EXPECT_EQ(RunDirectly("a.msi"), 0);
     ScopedEnv exitCode("WINSIM_MSIEXEC_EXIT", "3");
     EXPECT_EQ(RunDirectly("b c.msi"), 3);

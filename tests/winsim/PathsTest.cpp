@@ -1,21 +1,22 @@
 // Windows paths on the simulated machine, the program file and the temp folder.
 #include "TestMachine.h"
-#include "machine.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-TEST(PathsTest, WindowsPathsMapToHostPathsWithoutCase) {
+TEST(PathsTest, WindowsPathsMapToHostPathsWithoutCase)
+{
     TestMachine machine;
     fs::create_directories(machine.Root() + u8"/drive_c/Program Files/ソフト");
     const std::string drive = machine.Root() + "/drive_c";
@@ -46,11 +47,13 @@ TEST(PathsTest, WindowsPathsMapToHostPathsWithoutCase) {
     EXPECT_EQ("Z:\\usr\\bin", winsim::WindowsPath("/usr/bin"));
 }
 
-TEST(PathsTest, ModuleFileNameIsTheProgramOnDriveZ) {
+TEST(PathsTest, ModuleFileNameIsTheProgramOnDriveZ)
+{
     TestMachine machine;
     std::string expected = "Z:" + fs::read_symlink("/proc/self/exe").string();
     for (char& c : expected)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     const DWORD length = static_cast<DWORD>(expected.size());
     struct Case {
         DWORD size;
@@ -75,7 +78,8 @@ TEST(PathsTest, ModuleFileNameIsTheProgramOnDriveZ) {
     }
 }
 
-TEST(PathsTest, TempPathFollowsTheUserAndTheLengthRules) {
+TEST(PathsTest, TempPathFollowsTheUserAndTheLengthRules)
+{
     TestMachine machine;
     machine.SetConfig("UserName", u8"テスト");
     const std::string expected = "C:\\Users\\テスト\\AppData\\Local\\Temp\\";

@@ -1,7 +1,7 @@
 // GetPrivateProfileStringA: the rules of INI text as Windows reads it.
 #include "TestMachine.h"
-#include "text.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ struct Case {
     std::string value;
 };
 
-void Check(const char* file, const Case* cases, size_t count) {
+void Check(const char* file, const Case* cases, size_t count)
+{
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -50,7 +51,8 @@ void Check(const char* file, const Case* cases, size_t count) {
     }
 }
 
-TEST(ProfileTest, ReadsValuesByWindowsRules) {
+TEST(ProfileTest, ReadsValuesByWindowsRules)
+{
     TestMachine machine;
     machine.WriteFile("C:\\Setup\\Install.dat", kIni);
     const Case cases[] = {
@@ -79,10 +81,10 @@ TEST(ProfileTest, ReadsValuesByWindowsRules) {
     Check("C:\\Setup\\Install.dat", cases, std::size(cases));
 }
 
-TEST(ProfileTest, ReadsUnicodeFilesAndKeepsAUtf8MarkAsBytes) {
+TEST(ProfileTest, ReadsUnicodeFilesAndKeepsAUtf8MarkAsBytes)
+{
     TestMachine machine;
-    machine.WriteFile("C:\\Setup\\wide.ini",
-                      "\xFF\xFE" + winsim::Utf8ToUtf16(u8"[Update]\r\nKana=ソフト\r\n"));
+    machine.WriteFile("C:\\Setup\\wide.ini", "\xFF\xFE" + winsim::Utf8ToUtf16(u8"[Update]\r\nKana=ソフト\r\n"));
     machine.WriteFile("C:\\Setup\\marked.ini", "\xEF\xBB\xBF[Update]\r\nKey=value\r\n[Next]\r\nKey=next\r\n");
     const Case wide[] = {{"Update", "Kana", "~", 64, 6, "ソフト"}};
     Check("C:\\Setup\\wide.ini", wide, std::size(wide));

@@ -1,7 +1,7 @@
 // The registry calls over .reg files: values, views, access rights, enumeration order.
 #include "TestMachine.h"
-#include "text.h"
 
+#include <winsim/testing.h>
 #include <winsim/win32.h>
 
 #include <gtest/gtest.h>
@@ -17,8 +17,10 @@ const char kSentinel = '\x5A';
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        machine.AddReg(u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\App]
+    void SetUp() override
+    {
+        machine.AddReg(
+            u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\App]
 @="default"
 "Name"="Value"
 "Escaped"="say \"hi\" in C:\\dir"
@@ -47,7 +49,8 @@ protected:
 "User"="me"
 )");
         // A later file overrides and deletes.
-        machine.AddReg(u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\App]
+        machine.AddReg(
+            u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\App]
 "Name"="Value"
 "Gone"=-
 [-HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\App\Old]
@@ -68,7 +71,8 @@ struct QueryCase {
     std::string data;  // what the buffer holds afterwards (sentinel bytes when untouched)
 };
 
-TEST_F(RegistryTest, QueryValueFollowsTheDocumentedContract) {
+TEST_F(RegistryTest, QueryValueFollowsTheDocumentedContract)
+{
     const std::string untouched(4, kSentinel);
     const QueryCase cases[] = {
         {0, "SOFTWARE\\Vendor\\App", "Name", 64, ERROR_SUCCESS, REG_SZ, 6, std::string("Value\0", 6)},
@@ -94,8 +98,7 @@ TEST_F(RegistryTest, QueryValueFollowsTheDocumentedContract) {
         {0, "SOFTWARE\\Vendor\\App", "Missing", 64, ERROR_FILE_NOT_FOUND, 0, 64, untouched},
         {0, "SOFTWARE\\Vendor\\App", "Gone", 64, ERROR_FILE_NOT_FOUND, 0, 64, untouched},
         {KEY_WOW64_64KEY, "SOFTWARE\\Vendor\\App", "Name", 64, ERROR_SUCCESS, REG_SZ, 6, std::string("Value\0", 6)},
-        {KEY_WOW64_32KEY, "SOFTWARE\\Vendor\\App", "Name", 64, ERROR_SUCCESS, REG_SZ, 8,
-         std::string("Value32\0", 8)},
+        {KEY_WOW64_32KEY, "SOFTWARE\\Vendor\\App", "Name", 64, ERROR_SUCCESS, REG_SZ, 8, std::string("Value32\0", 8)},
         {KEY_WOW64_32KEY, "SOFTWARE\\Classes\\Shared", "Name", 64, ERROR_SUCCESS, REG_SZ, 7,
          std::string("shared\0", 7)},
     };
@@ -107,8 +110,8 @@ TEST_F(RegistryTest, QueryValueFollowsTheDocumentedContract) {
         std::memset(buffer, kSentinel, sizeof buffer);
         DWORD type = 0;
         DWORD size = c.bufferSize;
-        LSTATUS rc = RegQueryValueExA(key, c.value, nullptr, &type, c.bufferSize ? reinterpret_cast<BYTE*>(buffer)
-                                                                                  : nullptr, &size);
+        LSTATUS rc = RegQueryValueExA(key, c.value, nullptr, &type,
+                                      c.bufferSize ? reinterpret_cast<BYTE*>(buffer) : nullptr, &size);
         EXPECT_EQ(c.expected, rc);
         EXPECT_EQ(c.type, type);
         EXPECT_EQ(c.size, size);
@@ -124,7 +127,8 @@ struct OpenCase {
     LSTATUS expected;
 };
 
-TEST_F(RegistryTest, OpenChecksViewsAndAccessRights) {
+TEST_F(RegistryTest, OpenChecksViewsAndAccessRights)
+{
     machine.AddAccessRule("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App", KEY_READ);
     machine.AddAccessRule("HKLM\\SOFTWARE\\WOW6432Node\\Vendor\\App", KEY_QUERY_VALUE);
     const OpenCase cases[] = {
@@ -155,7 +159,8 @@ TEST_F(RegistryTest, OpenChecksViewsAndAccessRights) {
     }
 }
 
-TEST_F(RegistryTest, HandlesCarryTheirRightsAndDieWhenClosed) {
+TEST_F(RegistryTest, HandlesCarryTheirRightsAndDieWhenClosed)
+{
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", 0, KEY_ENUMERATE_SUB_KEYS, &key));
     DWORD size = 0;
@@ -163,23 +168,26 @@ TEST_F(RegistryTest, HandlesCarryTheirRightsAndDieWhenClosed) {
     // A relative open from a 32-bit view handle stays in that view.
     HKEY view32 = nullptr;
     HKEY app = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", 0, KEY_READ | KEY_WOW64_32KEY,
-                                           &view32));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", 0, KEY_READ | KEY_WOW64_32KEY, &view32));
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(view32, "App", 0, KEY_READ, &app));
     char buffer[16] = {};
     size = sizeof buffer;
     EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(app, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size));
     EXPECT_STREQ("Value32", buffer);
     EXPECT_EQ(ERROR_SUCCESS, RegFlushKey(app));
-    for (HKEY open : {key, view32, app}) EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(open));
+    for (HKEY open : {key, view32, app})
+        EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(open));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(app));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegFlushKey(app));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(app, "Name", nullptr, nullptr, nullptr, &size));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegEnumKeyExA(app, 0, buffer, &size, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(RegistryTest, EnumeratesSubkeysInWindowsOrder) {
-    machine.AddReg(u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\List\b]
+TEST_F(RegistryTest, EnumeratesSubkeysInWindowsOrder)
+{
+    machine.AddReg(
+        u8R"([HKEY_LOCAL_MACHINE\SOFTWARE\List\b]
 [HKEY_LOCAL_MACHINE\SOFTWARE\List\_x]
 [HKEY_LOCAL_MACHINE\SOFTWARE\List\C]
 [HKEY_LOCAL_MACHINE\SOFTWARE\List\a1]
@@ -227,7 +235,8 @@ struct UserValue {
     std::string data;
 };
 
-void ExpectUserValues(const std::vector<UserValue>& cases) {
+void ExpectUserValues(const std::vector<UserValue>& cases)
+{
     for (const UserValue& c : cases) {
         SCOPED_TRACE(c.value);
         HKEY key = nullptr;
@@ -235,20 +244,23 @@ void ExpectUserValues(const std::vector<UserValue>& cases) {
         char buffer[32];
         DWORD size = sizeof buffer;
         DWORD type = 0;
-        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, c.value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegQueryValueExA(key, c.value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size));
         EXPECT_EQ(c.type, type);
         EXPECT_EQ(c.data, std::string(buffer, size));
         RegCloseKey(key);
     }
 }
 
-TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files) {
+TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files)
+{
     std::string unicode = winsim::Utf8ToUtf16(
         u8"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wide]\r\n\"Name\"=\"ワイド\"\r\n");
     machine.AddRegBytes("\xFF\xFE" + unicode);
     // REGEDIT4 keeps string data in the ANSI code page.
-    machine.AddRegBytes("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n\"Ansi\"=hex(1):83,5c,00\r\n"
-                        "\"Text\"=\"plain\"\r\n");
+    machine.AddRegBytes(
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Old]\r\n\"Ansi\"=hex(1):83,5c,00\r\n"
+        "\"Text\"=\"plain\"\r\n");
     ExpectUserValues({
         {"Software\\Wide", "Name", REG_SZ, std::string("ワイド\0", 7)},
         {"Software\\Old", "Ansi", REG_SZ, std::string("ソ\0", 3)},
@@ -258,11 +270,13 @@ TEST_F(RegistryTest, ReadsUtf16AndRegedit4Files) {
 
 // Only a file's value lines are kept for later reading: values in groups broken by comments, blank
 // lines and other keys, a key named twice and wrapped data all read back as written.
-TEST_F(RegistryTest, ReadsValuesKeptFromAnywhereInAFile) {
-    machine.AddReg("[HKEY_CURRENT_USER\\Software\\Split]\r\n\"A\"=\"1\"\r\n; a comment\r\n\"B\"=\"2\"\r\n"
-                   "\"Wrapped\"=hex:01,\\\r\n  02,\\\r\n  03\r\n\r\n"
-                   "[HKEY_CURRENT_USER\\Software\\Between]\r\n\"X\"=\"x\"\r\n\r\n"
-                   "[HKEY_CURRENT_USER\\Software\\Split]\r\n\"C\"=dword:00000003\r\n\"A\"=\"one\"\r\n");
+TEST_F(RegistryTest, ReadsValuesKeptFromAnywhereInAFile)
+{
+    machine.AddReg(
+        "[HKEY_CURRENT_USER\\Software\\Split]\r\n\"A\"=\"1\"\r\n; a comment\r\n\"B\"=\"2\"\r\n"
+        "\"Wrapped\"=hex:01,\\\r\n  02,\\\r\n  03\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Between]\r\n\"X\"=\"x\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Split]\r\n\"C\"=dword:00000003\r\n\"A\"=\"one\"\r\n");
     ExpectUserValues({
         {"Software\\Split", "A", REG_SZ, std::string("one\0", 4)},
         {"Software\\Split", "B", REG_SZ, std::string("2\0", 2)},
@@ -274,7 +288,8 @@ TEST_F(RegistryTest, ReadsValuesKeptFromAnywhereInAFile) {
 
 // A file's key line holding a zero byte names no key the registry can hold: it and its values
 // are left out, and enumerated names stay whole C strings.
-TEST_F(RegistryTest, KeyLineWithAZeroByteNamesNoKey) {
+TEST_F(RegistryTest, KeyLineWithAZeroByteNamesNoKey)
+{
     machine.AddReg(std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Nul\\Good]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Nul\\Good") +
                    '\0' + "tail]\n\"Name\"=\"x\"\n");
     HKEY key = nullptr;
@@ -292,9 +307,11 @@ TEST_F(RegistryTest, KeyLineWithAZeroByteNamesNoKey) {
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, StaysFastWithTenThousandSubkeys) {
+TEST_F(RegistryTest, StaysFastWithTenThousandSubkeys)
+{
     std::string text;
-    for (int i = 0; i < 10000; ++i) text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) + "]\r\n\"V\"=dword:1\r\n";
+    for (int i = 0; i < 10000; ++i)
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) + "]\r\n\"V\"=dword:1\r\n";
     machine.AddReg(text);
     auto start = std::chrono::steady_clock::now();
     HKEY key = nullptr;
@@ -304,7 +321,8 @@ TEST_F(RegistryTest, StaysFastWithTenThousandSubkeys) {
     for (;; ++index) {
         char name[256];
         DWORD length = sizeof name;
-        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
         EXPECT_LT(previous, name);
         previous = name;
     }

@@ -22,7 +22,8 @@ namespace {
 
 const char kMsiexec[] = "C:\\Windows\\System32\\msiexec.exe";
 
-SHELLEXECUTEINFOA Request(const char* file, const char* parameters, ULONG mask) {
+SHELLEXECUTEINFOA Request(const char* file, const char* parameters, ULONG mask)
+{
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
     info.fMask = mask;
@@ -39,7 +40,8 @@ protected:
     TestMachine m_machine;
 };
 
-TEST_F(ShellTest, SystemFolderHasNoClosingBackslash) {
+TEST_F(ShellTest, SystemFolderHasNoClosingBackslash)
+{
     struct Case {
         int csidl;
         const char* failing;
@@ -58,7 +60,8 @@ TEST_F(ShellTest, SystemFolderHasNoClosingBackslash) {
     }
 }
 
-TEST_F(ShellTest, MachineHoldsTheStandInInstaller) {
+TEST_F(ShellTest, MachineHoldsTheStandInInstaller)
+{
     EXPECT_TRUE(PathFileExistsA(kMsiexec));
     EXPECT_FALSE(PathIsDirectoryA(kMsiexec));
     struct stat st;
@@ -66,7 +69,8 @@ TEST_F(ShellTest, MachineHoldsTheStandInInstaller) {
     EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR));
 }
 
-TEST_F(ShellTest, MachineKeepsItsOwnInstallerAndRenewsAStaleLink) {
+TEST_F(ShellTest, MachineKeepsItsOwnInstallerAndRenewsAStaleLink)
+{
     const std::string folder = m_machine.Root() + "/drive_c/windows/system32";  // as a case-folding export names it
     const std::string program = folder + "/msiexec.exe";
     for (const bool bOwnFile : {true, false}) {
@@ -84,7 +88,8 @@ TEST_F(ShellTest, MachineKeepsItsOwnInstallerAndRenewsAStaleLink) {
     }
 }
 
-TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLine) {
+TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLine)
+{
     const char* files[] = {kMsiexec, "\"C:\\Windows\\System32\\msiexec.exe\"", "c:\\windows\\system32\\MSIEXEC.EXE"};
     const char parameters[] = "/p \"C:\\a b\\patch.msp\"  REINSTALL=ALL /qb+";
     for (const char* file : files) {
@@ -102,7 +107,8 @@ TEST_F(ShellTest, StartsTheProgramWithItsRawCommandLine) {
               "\\\\patch.msp\\\"  REINSTALL=ALL /qb+\",\"mask\":32832,\"show\":1}");
 }
 
-TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
+TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine)
+{
     SHELLEXECUTEINFOA info = Request(kMsiexec, nullptr, SEE_MASK_NOCLOSEPROCESS);
     ASSERT_TRUE(ShellExecuteExA(&info));
     WaitForSingleObject(info.hProcess, INFINITE);
@@ -112,7 +118,8 @@ TEST_F(ShellTest, NoParametersGiveAnEmptyCommandLine) {
                                                                "\"parameters\":null,\"mask\":64,\"show\":1}"});
 }
 
-TEST_F(ShellTest, ProcessHandleOnlyWhenAskedForAndAvailable) {
+TEST_F(ShellTest, ProcessHandleOnlyWhenAskedForAndAvailable)
+{
     struct Case {
         ULONG mask;
         const char* failing;
@@ -129,11 +136,13 @@ TEST_F(ShellTest, ProcessHandleOnlyWhenAskedForAndAvailable) {
         EXPECT_GT(reinterpret_cast<INT_PTR>(info.hInstApp), 32);
         EXPECT_EQ(info.hProcess, nullptr);
         // Started all the same.
-        EXPECT_EQ(AwaitRecordLines(m_machine.Root(), "msiexec.jsonl"), std::vector<std::string>{"{\"cmdline\":\"/x\"}"});
+        EXPECT_EQ(AwaitRecordLines(m_machine.Root(), "msiexec.jsonl"),
+                  std::vector<std::string>{"{\"cmdline\":\"/x\"}"});
     }
 }
 
-TEST_F(ShellTest, RefusesWhatItCannotStart) {
+TEST_F(ShellTest, RefusesWhatItCannotStart)
+{
     m_machine.MakeDir("C:\\Folder");
     m_machine.WriteFile("C:\\data.txt", "text");
     struct Case {
@@ -157,7 +166,8 @@ TEST_F(ShellTest, RefusesWhatItCannotStart) {
     EXPECT_TRUE(m_machine.MsiexecCalls().empty());
 }
 
-TEST_F(ShellTest, WaitBlocksUntilTheChildHasEnded) {
+TEST_F(ShellTest, WaitBlocksUntilTheChildHasEnded)
+{
     SHELLEXECUTEINFOA info = Request("Z:\\bin\\sleep", "0.3", SEE_MASK_NOCLOSEPROCESS);
     ASSERT_TRUE(ShellExecuteExA(&info));
     EXPECT_EQ(WaitForSingleObject(info.hProcess, 10), WAIT_TIMEOUT);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <winsim/testing.h>  // TempFolder, BuildCommandLine
+
 struct HINSTANCE__;
 
 namespace winsim {
@@ -12,14 +14,9 @@ namespace winsim {
 std::string MachineSetting(const std::string& key, const std::string& fallback);
 // Changes at every ResetMachine, so that state cached from the machine can tell it is stale.
 unsigned MachineGeneration();
-// The user's temp folder: machine.ini TempFolder, else C:\Users\<UserName>\AppData\Local\Temp\ (ANSI,
-// trailing backslash).
-std::string TempFolder();
 
 // The process's command line as Windows hands it over (ANSI), set by winsim's main().
 void SetCommandLine(const std::string& ansiCommandLine);
-// Program name and arguments (ANSI) joined the way the system's argument parser splits them back.
-std::string BuildCommandLine(const std::string& program, const char* const* args, int count);
 
 }  // namespace winsim
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-const int MB_CP_SBCS = 0;
-const int MB_CP_ANSI = -3;
-
 struct CodePage {
     unsigned nNumber;
     unsigned char lead1First, lead1Last, lead2First, lead2Last;  // lead-byte ranges; 0 0 for none
@@ -306,12 +303,12 @@ int _getmbcp(void) { return CurrentMbcp(); }
 
 int _setmbcp(int codepage)
 {
-    if (codepage == MB_CP_ANSI) {
+    if (codepage == _MB_CP_ANSI) {
         g_bMbcpSelected = false;
         return 0;
     }
     const int nNew = codepage;
-    if (nNew != MB_CP_SBCS && (nNew < 0 || !FindCodePage(static_cast<unsigned>(nNew)))) {
+    if (nNew != _MB_CP_SBCS && (nNew < 0 || !FindCodePage(static_cast<unsigned>(nNew)))) {
         errno = EINVAL;
         return -1;
     }

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <winsim/testing.h>  // Utf8ToUtf16, Utf16ToUtf8
+
 namespace winsim {
 
-// UTF-16LE bytes (as the registry stores strings) to and from the ANSI code page and UTF-8.
-// Characters the target cannot hold become '?', as the system's default character.
+// UTF-16LE bytes (as the registry stores strings) to and from the ANSI code page; to and from UTF-8 in
+// testing.h. Characters the code page cannot hold become '?', as the system's default character.
 std::string Utf16ToAnsi(const std::string& utf16);
 std::string AnsiToUtf16(const std::string& ansi);
-std::string Utf8ToUtf16(const std::string& utf8);
-std::string Utf16ToUtf8(const std::string& utf16);
 
 // UTF-8 text with every character upper-cased: the key under which Windows compares and orders
 // names (registry keys, file names, atoms, profile sections) without case.

@@ -59,7 +59,9 @@ BOOL CALLBACK ReadChild(HWND hChild, LPARAM lParam)
     } else if (_wcsicmp(cls.c_str(), L"Button") == 0) {
         RECT r;
         GetWindowRect(hChild, &r);
-        box.buttons.push_back({GetDlgCtrlID(hChild), TextOf(hChild), {(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+        box.buttons.push_back({GetDlgCtrlID(hChild),
+                               TextOf(hChild),
+                               {(r.left + r.right) / 2, (r.top + r.bottom) / 2},
                                (style & 0x0F) == BS_DEFPUSHBUTTON});
     }
     return TRUE;
@@ -79,8 +81,9 @@ BOOL CALLBACK FindDialog(HWND hWnd, LPARAM lParam)
 std::string Describe(const Box& box)
 {
     char head[128];
-    wsprintfA(head, "{\"hwnd\":\"%lx\",\"rect\":[%ld,%ld,%ld,%ld],\"icon\":%s", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(box.hWnd)),
-              box.rect.left, box.rect.top, box.rect.right, box.rect.bottom, box.bIcon ? "true" : "false");
+    wsprintfA(head, "{\"hwnd\":\"%lx\",\"rect\":[%ld,%ld,%ld,%ld],\"icon\":%s",
+              static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(box.hWnd)), box.rect.left, box.rect.top,
+              box.rect.right, box.rect.bottom, box.bIcon ? "true" : "false");
     std::string json = head;
     json += ",\"caption\":" + JsonString(ToUtf8(box.caption));
     json += ",\"text\":" + JsonString(ToUtf8(box.text));
@@ -88,14 +91,14 @@ std::string Describe(const Box& box)
     for (size_t i = 0; i < box.buttons.size(); ++i) {
         const Button& b = box.buttons[i];
         char item[128];
-        wsprintfA(item, "%s{\"id\":%d,\"x\":%ld,\"y\":%ld,\"default\":%s,\"text\":", i ? "," : "", b.nId, b.centre.x, b.centre.y,
-                  b.bDefault ? "true" : "false");
+        wsprintfA(item, "%s{\"id\":%d,\"x\":%ld,\"y\":%ld,\"default\":%s,\"text\":", i ? "," : "", b.nId, b.centre.x,
+                  b.centre.y, b.bDefault ? "true" : "false");
         json += item + JsonString(ToUtf8(b.text)) + "}";
     }
     return json + "]}\n";
 }
 
-} // namespace
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -121,7 +124,8 @@ int wmain(int argc, wchar_t** argv)
         if (!WriteFileBytes(name + L".part", Describe(box), FALSE) ||
             !MoveFileExW((name + L".part").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING))
             return 3;
-        while (IsWindow(box.hWnd) && IsWindowVisible(box.hWnd) && GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES)
+        while (IsWindow(box.hWnd) && IsWindowVisible(box.hWnd) &&
+               GetFileAttributesW(stop.c_str()) == INVALID_FILE_ATTRIBUTES)
             Sleep(50);
         WriteFileBytes(name + L".gone", std::string(), FALSE);
     }

@@ -58,7 +58,7 @@ std::wstring LogPath(const std::vector<std::wstring>& args)
     return std::wstring();
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -71,7 +71,8 @@ int main()
 
     std::wstring log = LogPath(SplitArguments(arguments));
     if (!log.empty())
-        WriteFileBytes(log, "Recording installer: nothing installed.\r\nCommand line: " + ToUtf8(arguments) + "\r\n", FALSE);
+        WriteFileBytes(log, "Recording installer: nothing installed.\r\nCommand line: " + ToUtf8(arguments) + "\r\n",
+                       FALSE);
 
     std::wstring exitCode = EnvironmentValue(L"MSIEXEC_EXIT");
     return exitCode.empty() ? 0 : _wtoi(exitCode.c_str());

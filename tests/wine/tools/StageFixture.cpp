@@ -2,6 +2,7 @@
 // (a warning, an installer run, a question), with Japanese code page 932 texts, one longer than a
 // relay trace shows and one with a double-byte character whose second byte is a backslash (表).
 #include <windows.h>
+
 #include <shellapi.h>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -30,9 +31,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     WaitForSingleObject(info.hProcess, INFINITE);
     CloseHandle(info.hProcess);
 
-    int answer = MessageBoxA(nullptr,
-                             "ステージ検査 のセットアップを開始します。\nこの文は中継の記録で切られるほど長くしてあります。"
-                             "最後まで読めれば成功です。\nよろしいですか？\n\n",
-                             "ステージ検査 インストール", MB_YESNO | MB_ICONQUESTION);
+    int answer =
+        MessageBoxA(nullptr,
+                    "ステージ検査 のセットアップを開始します。\nこの文は中継の記録で切られるほど長くしてあります。"
+                    "最後まで読めれば成功です。\nよろしいですか？\n\n",
+                    "ステージ検査 インストール", MB_YESNO | MB_ICONQUESTION);
     return answer;
 }

@@ -9,7 +9,8 @@ inline std::string ToUtf8(const std::wstring& text)
 {
     if (text.empty())
         return std::string();
-    int nBytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int nBytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(nBytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &result[0], nBytes, nullptr, nullptr);
     return result;
@@ -21,19 +22,29 @@ inline std::string JsonString(const std::string& text)
     std::string result = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': result += "\\\""; break;
-        case '\\': result += "\\\\"; break;
-        case '\n': result += "\\n"; break;
-        case '\r': result += "\\r"; break;
-        case '\t': result += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                wsprintfA(escaped, "\\u%04x", c);
-                result += escaped;
-            } else {
-                result += static_cast<char>(c);
-            }
+            case '"':
+                result += "\\\"";
+                break;
+            case '\\':
+                result += "\\\\";
+                break;
+            case '\n':
+                result += "\\n";
+                break;
+            case '\r':
+                result += "\\r";
+                break;
+            case '\t':
+                result += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char escaped[8];
+                    wsprintfA(escaped, "\\u%04x", c);
+                    result += escaped;
+                } else {
+                    result += static_cast<char>(c);
+                }
         }
     }
     return result + "\"";

@@ -363,6 +363,9 @@ unsigned char* _mbsinc(const unsigned char* current);
 size_t _mbclen(const unsigned char* c);
 int _ismbblead(unsigned int c);
 int _getmbcp(void);
+// _setmbcp: single-byte text, or the system's ANSI code page.
+#define _MB_CP_SBCS 0
+#define _MB_CP_ANSI (-3)
 int _setmbcp(int codepage);
 time_t _time64(time_t* destTime);
 struct tm* _localtime64(const time_t* sourceTime);

@@ -20,9 +20,11 @@ const char kTemp[] = "C:\\Users\\user\\AppData\\Local\\Temp\\";
 const char kTitle[] = "TALVERO2017 Build2305 アップデートモジュール";
 
 // Takes the quoted value that follows key out of an installer line, leaving placeholder in its place.
-std::string CutQuoted(std::string& line, const std::string& key, const char* placeholder) {
+std::string CutQuoted(std::string& line, const std::string& key, const char* placeholder)
+{
     const size_t start = line.find(key + "\"");
-    if (start == std::string::npos) return std::string();
+    if (start == std::string::npos)
+        return std::string();
     const size_t first = start + key.size() + 1;
     const std::string value = line.substr(first, line.find('"', first) - first);
     line.replace(first, value.size(), placeholder);
@@ -32,11 +34,13 @@ std::string CutQuoted(std::string& line, const std::string& key, const char* pla
 // A fresh copy of the demo machine for each test.
 class DemoMachine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fs::copy(DEMO_MACHINE, m_machine.Root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 
-    int Run(const std::string& answers, const std::vector<std::string>& args = {}) {
+    int Run(const std::string& answers, const std::vector<std::string>& args = {})
+    {
         UpdateRun run;
         run.answers = answers;
         run.args = args;
@@ -47,7 +51,8 @@ protected:
     TestMachine m_machine;
 };
 
-TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes) {
+TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes)
+{
     {
         // Both lines are built within one second here.
         ScopedEnv clock("WINSIM_CLOCK", "2024-03-05 09:07:03");
@@ -68,10 +73,12 @@ TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes) {
     const std::string patchLog = CutQuoted(calls[1], " /l*v ", "<log>");
     const std::string settings = CutQuoted(calls[0], " DATPATH=", "<copy>");
     EXPECT_EQ(CutQuoted(calls[1], " DATPATH=", "<copy>"), settings);
-    EXPECT_EQ(calls[0], "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"<log>\" DATPATH=\"<copy>\""
-                        " /norestart");
-    EXPECT_EQ(calls[1], "/p \"C:\\Media\\64\\patch.msp\" /l*v \"<log>\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
-                        " DATPATH=\"<copy>\" /norestart");
+    EXPECT_EQ(calls[0],
+              "/i \"C:\\Media\\64\\IFC\\ifcsvrr300_setup_1008_jp.msi\" /l*v \"<log>\" DATPATH=\"<copy>\""
+              " /norestart");
+    EXPECT_EQ(calls[1],
+              "/p \"C:\\Media\\64\\patch.msp\" /l*v \"<log>\" REINSTALL=ALL REINSTALLMODE=vomus /qb+"
+              " DATPATH=\"<copy>\" /norestart");
 
     // Both name the same log, which the installer wrote and which stays; the settings copy is gone.
     const std::string log = std::string(kTemp) + "Install_TALVERO_2024_0305_090703.log";
@@ -82,7 +89,8 @@ TEST_F(DemoMachine, PrerequisiteThenThePatchOnYes) {
     EXPECT_FALSE(fs::exists(m_machine.HostPath(settings)));
 }
 
-TEST_F(DemoMachine, AnsweringNoInterruptsThenTidiesUp) {
+TEST_F(DemoMachine, AnsweringNoInterruptsThenTidiesUp)
+{
     for (const char* stamp : {"2020_0101_000001", "2020_0101_000002", "2020_0101_000003", "2020_0101_000004",
                               "2020_0101_000005", "2020_0101_000006", "2020_0101_000007"})
         m_machine.WriteFile(std::string(kTemp) + "Install_TALVERO_" + stamp + ".log", "old");

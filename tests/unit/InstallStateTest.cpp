@@ -17,7 +17,8 @@ protected:
     TestMachine machine;
 };
 
-TEST_F(InstallStateTest, PropertyValueOfAnyLengthIsReadWhole) {
+TEST_F(InstallStateTest, PropertyValueOfAnyLengthIsReadWhole)
+{
     CString strValue = "before";
     ASSERT_TRUE(GetMsiProperty(Fixture("long-productcode.msi").c_str(), "ProductCode", strValue));
     EXPECT_EQ(FIXTURE_LONG_VALUE_LENGTH, strValue.GetLength());
@@ -27,14 +28,15 @@ TEST_F(InstallStateTest, PropertyValueOfAnyLengthIsReadWhole) {
     EXPECT_STREQ(FIXTURE_PRODUCT64_CODE, strValue);
 }
 
-TEST_F(InstallStateTest, PropertyThatCannotBeReadLeavesTheOutputAlone) {
+TEST_F(InstallStateTest, PropertyThatCannotBeReadLeavesTheOutputAlone)
+{
     struct Case {
         const char* fixture;
         const char* property;
     } cases[] = {
         {"no-productcode.msi", "ProductCode"},
         {"product64.msi", "NoSuchRow"},
-        {"patch64.msp", "ProductCode"},   // no Property table
+        {"patch64.msp", "ProductCode"},  // no Property table
         {"missing.msi", "ProductCode"},
     };
     for (const Case& c : cases) {
@@ -45,7 +47,8 @@ TEST_F(InstallStateTest, PropertyThatCannotBeReadLeavesTheOutputAlone) {
 }
 
 // A first read that reports length 0: success reads into a one-character buffer, more data is a failure.
-TEST_F(InstallStateTest, FirstReadOfLengthZero) {
+TEST_F(InstallStateTest, FirstReadOfLengthZero)
+{
     struct Case {
         const char* name;
         const char* answer;  // winsim's answer to the read without a buffer; "" for the true one
@@ -68,8 +71,8 @@ TEST_F(InstallStateTest, FirstReadOfLengthZero) {
 // What the Installer keeps for the state test's product, and the answer for a given package.
 struct StateCase {
     const char* name;
-    const char* given;     // fixture
-    const char* cached;    // fixture copied into C:\Windows\Installer; or one of the markers below
+    const char* given;   // fixture
+    const char* cached;  // fixture copied into C:\Windows\Installer; or one of the markers below
     int expected;
     size_t messages;
 };
@@ -81,11 +84,14 @@ const char kFolder[] = "<folder>";
 const char kText[] = "<text>";
 const char kLongPath[] = "<long path>";
 
-std::string Register(TestMachine& machine, const std::string& packedProduct, const char* cached) {
+std::string Register(TestMachine& machine, const std::string& packedProduct, const char* cached)
+{
     std::string strCached = cached;
-    if (strCached == kUnregistered) return {};
+    if (strCached == kUnregistered)
+        return {};
     std::string localPackage;
-    if (strCached == kDeleted) localPackage = "C:\\Windows\\Installer\\deleted.msi";
+    if (strCached == kDeleted)
+        localPackage = "C:\\Windows\\Installer\\deleted.msi";
     else if (strCached == kFolder) {
         localPackage = "C:\\Windows\\Installer\\folder.msi";
         machine.MakeDir(localPackage);
@@ -94,7 +100,8 @@ std::string Register(TestMachine& machine, const std::string& packedProduct, con
         machine.WriteFile(localPackage, "no database");
     } else if (strCached == kLongPath) {
         localPackage = "C:\\Windows\\Installer";
-        for (int i = 0; i < 5; ++i) localPackage += "\\" + std::string(100, 'l');
+        for (int i = 0; i < 5; ++i)
+            localPackage += "\\" + std::string(100, 'l');
         machine.WriteFile(localPackage, "x");
     } else if (strCached != kNoLocalPackage) {
         localPackage = CachePackage(machine, strCached, "5c4a1.msi");
@@ -103,23 +110,24 @@ std::string Register(TestMachine& machine, const std::string& packedProduct, con
     return localPackage;
 }
 
-TEST_F(InstallStateTest, StateOfAPackage) {
+TEST_F(InstallStateTest, StateOfAPackage)
+{
     const StateCase cases[] = {
-        {"no ProductCode row", "no-productcode.msi", "state-cached.msi", 0, 0},
-        {"not a database", "readme-not-a-database", "state-cached.msi", 0, 0},
-        {"product not registered", "state-lower.msi", kUnregistered, 0, 0},
-        {"no cached package registered", "state-lower.msi", kNoLocalPackage, 0, 0},
-        {"cached package deleted", "state-lower.msi", kDeleted, 0, 0},
-        {"cached package is a folder", "state-lower.msi", kFolder, 0, 0},
-        {"cached path too long", "state-lower.msi", kLongPath, 0, 0},
-        {"same code, other letter case", "state-lower.msi", "state-cached.msi", 1, 0},
-        {"other package code", "state-other.msi", "state-cached.msi", 2, 0},
-        {"given package has no code", "state-nocode.msi", "state-cached.msi", 2, 0},
-        {"given summary unreadable", "state-badsummary.msi", "state-cached.msi", 2, 1},
+        {"no ProductCode row", "no-productcode.msi", "state-cached.msi", kPackageNotInstalled, 0},
+        {"not a database", "readme-not-a-database", "state-cached.msi", kPackageNotInstalled, 0},
+        {"product not registered", "state-lower.msi", kUnregistered, kPackageNotInstalled, 0},
+        {"no cached package registered", "state-lower.msi", kNoLocalPackage, kPackageNotInstalled, 0},
+        {"cached package deleted", "state-lower.msi", kDeleted, kPackageNotInstalled, 0},
+        {"cached package is a folder", "state-lower.msi", kFolder, kPackageNotInstalled, 0},
+        {"cached path too long", "state-lower.msi", kLongPath, kPackageNotInstalled, 0},
+        {"same code, other letter case", "state-lower.msi", "state-cached.msi", kPackageInstalledSame, 0},
+        {"other package code", "state-other.msi", "state-cached.msi", kPackageInstalledOther, 0},
+        {"given package has no code", "state-nocode.msi", "state-cached.msi", kPackageInstalledOther, 0},
+        {"given summary unreadable", "state-badsummary.msi", "state-cached.msi", kPackageInstalledOther, 1},
         // The given package would show a second message if it were read.
-        {"cached summary unreadable", "state-badsummary.msi", kText, 2, 1},
-        {"cached code packs to nothing", "state-badsummary.msi", "state-shortcode.msi", 2, 0},
-        {"cached package has no code", "state-badsummary.msi", "state-nocode.msi", 2, 0},
+        {"cached summary unreadable", "state-badsummary.msi", kText, kPackageInstalledOther, 1},
+        {"cached code packs to nothing", "state-badsummary.msi", "state-shortcode.msi", kPackageInstalledOther, 0},
+        {"cached package has no code", "state-badsummary.msi", "state-nocode.msi", kPackageInstalledOther, 0},
     };
     for (const StateCase& c : cases) {
         TestMachine fresh;
@@ -134,11 +142,12 @@ TEST_F(InstallStateTest, StateOfAPackage) {
     }
 }
 
-TEST_F(InstallStateTest, BuildsOfARealProduct) {
+TEST_F(InstallStateTest, BuildsOfARealProduct)
+{
     Register(machine, kProduct64Packed, "product64.msi");
-    EXPECT_EQ(1, GetPackageInstallState(Fixture("product64.msi").c_str()));
-    EXPECT_EQ(2, GetPackageInstallState(Fixture("product64-rebuild.msi").c_str()));
-    EXPECT_EQ(0, GetPackageInstallState(Fixture("product32.msi").c_str()));
+    EXPECT_EQ(kPackageInstalledSame, GetPackageInstallState(Fixture("product64.msi").c_str()));
+    EXPECT_EQ(kPackageInstalledOther, GetPackageInstallState(Fixture("product64-rebuild.msi").c_str()));
+    EXPECT_EQ(kPackageNotInstalled, GetPackageInstallState(Fixture("product32.msi").c_str()));
     EXPECT_TRUE(machine.Transcript().empty());
 }
 

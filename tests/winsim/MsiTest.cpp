@@ -22,7 +22,8 @@ struct Handle {
 
 const UINT kPatchFile = MSIDBOPEN_PATCHFILE;
 
-LPCSTR Persist(UINT mode) {
+LPCSTR Persist(UINT mode)
+{
     return reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(mode));
 }
 
@@ -31,7 +32,8 @@ protected:
     TestMachine machine;
 };
 
-TEST_F(MsiTest, OpenDatabaseAcceptsOnlyWhatTheModeAllows) {
+TEST_F(MsiTest, OpenDatabaseAcceptsOnlyWhatTheModeAllows)
+{
     const std::string text = "C:\\notes.txt";
     machine.WriteFile(text, "not a database");
     struct Case {
@@ -58,7 +60,8 @@ TEST_F(MsiTest, OpenDatabaseAcceptsOnlyWhatTheModeAllows) {
     }
 }
 
-TEST_F(MsiTest, ViewFetchesTheRowThenNoMoreItems) {
+TEST_F(MsiTest, ViewFetchesTheRowThenNoMoreItems)
+{
     Handle db, view, record, none;
     ASSERT_EQ(ERROR_SUCCESS, MsiOpenDatabaseA(Fixture("product64.msi").c_str(), MSIDBOPEN_READONLY, &db.h));
     ASSERT_EQ(ERROR_SUCCESS,
@@ -74,7 +77,8 @@ TEST_F(MsiTest, ViewFetchesTheRowThenNoMoreItems) {
     EXPECT_EQ(std::strlen(FIXTURE_PRODUCT64_CODE), length);
 }
 
-TEST_F(MsiTest, ViewErrors) {
+TEST_F(MsiTest, ViewErrors)
+{
     Handle db, view, patch, patchView;
     ASSERT_EQ(ERROR_SUCCESS, MsiOpenDatabaseA(Fixture("product64.msi").c_str(), MSIDBOPEN_READONLY, &db.h));
     EXPECT_EQ(static_cast<UINT>(ERROR_BAD_QUERY_SYNTAX), MsiDatabaseOpenViewA(db.h, "SELECT FROM WHERE", &view.h));
@@ -84,7 +88,8 @@ TEST_F(MsiTest, ViewErrors) {
     EXPECT_NE(ERROR_SUCCESS, MsiDatabaseOpenViewA(patch.h, "SELECT Value FROM Property", &patchView.h));
 }
 
-TEST_F(MsiTest, RecordStringFollowsTheTwoCallProtocol) {
+TEST_F(MsiTest, RecordStringFollowsTheTwoCallProtocol)
+{
     Handle db, view, record;
     ASSERT_EQ(ERROR_SUCCESS, MsiOpenDatabaseA(Fixture("long-productcode.msi").c_str(), MSIDBOPEN_READONLY, &db.h));
     ASSERT_EQ(ERROR_SUCCESS,
@@ -124,7 +129,8 @@ struct PropertyCase {
     const char* text;
 };
 
-void ExpectProperties(MSIHANDLE summary, const std::vector<PropertyCase>& cases) {
+void ExpectProperties(MSIHANDLE summary, const std::vector<PropertyCase>& cases)
+{
     for (const PropertyCase& c : cases) {
         UINT type = 0xFFFF;
         INT number = -7;
@@ -146,7 +152,8 @@ void ExpectProperties(MSIHANDLE summary, const std::vector<PropertyCase>& cases)
     }
 }
 
-TEST_F(MsiTest, SummaryOfAPatchThroughItsDatabase) {
+TEST_F(MsiTest, SummaryOfAPatchThroughItsDatabase)
+{
     Handle db, summary;
     ASSERT_EQ(ERROR_SUCCESS, MsiOpenDatabaseA(Fixture("patch64.msp").c_str(), Persist(kPatchFile), &db.h));
     ASSERT_EQ(ERROR_SUCCESS, MsiGetSummaryInformationA(db.h, nullptr, 0, &summary.h));
@@ -160,7 +167,8 @@ TEST_F(MsiTest, SummaryOfAPatchThroughItsDatabase) {
                                 });
 }
 
-TEST_F(MsiTest, SummaryOfAPackageByPath) {
+TEST_F(MsiTest, SummaryOfAPackageByPath)
+{
     Handle summary;
     ASSERT_EQ(ERROR_SUCCESS, MsiGetSummaryInformationA(0, Fixture("product64.msi").c_str(), 0, &summary.h));
     ExpectProperties(summary.h, {
@@ -172,7 +180,8 @@ TEST_F(MsiTest, SummaryOfAPackageByPath) {
                                 });
 }
 
-TEST_F(MsiTest, SummaryTextMustFitWithItsZero) {
+TEST_F(MsiTest, SummaryTextMustFitWithItsZero)
+{
     struct Case {
         const char* fixture;
         UINT expected;
@@ -184,8 +193,9 @@ TEST_F(MsiTest, SummaryTextMustFitWithItsZero) {
         UINT type = 0;
         char text[512] = "";
         DWORD length = sizeof text;
-        EXPECT_EQ(c.expected, MsiSummaryInfoGetPropertyA(summary.h, PID_COMMENTS, &type, nullptr, nullptr, text,
-                                                         &length)) << c.fixture;
+        EXPECT_EQ(c.expected,
+                  MsiSummaryInfoGetPropertyA(summary.h, PID_COMMENTS, &type, nullptr, nullptr, text, &length))
+            << c.fixture;
         EXPECT_EQ(static_cast<UINT>(VT_LPSTR), type) << c.fixture;
         EXPECT_EQ(c.length, length) << c.fixture;
         length = 0;
@@ -195,7 +205,8 @@ TEST_F(MsiTest, SummaryTextMustFitWithItsZero) {
     }
 }
 
-TEST_F(MsiTest, SummaryThatCannotBeOpened) {
+TEST_F(MsiTest, SummaryThatCannotBeOpened)
+{
     const std::string text = "C:\\notes.txt";
     machine.WriteFile(text, "not a database");
     for (const std::string& path : {Fixture("missing.msi"), text, Fixture("state-badsummary.msi")}) {
@@ -210,7 +221,8 @@ TEST_F(MsiTest, SummaryThatCannotBeOpened) {
               MsiSummaryInfoGetPropertyA(0xDEAD, PID_TITLE, &type, nullptr, nullptr, nullptr, nullptr));
 }
 
-TEST_F(MsiTest, CloseHandle) {
+TEST_F(MsiTest, CloseHandle)
+{
     MSIHANDLE db = 0;
     ASSERT_EQ(ERROR_SUCCESS, MsiOpenDatabaseA(Fixture("product64.msi").c_str(), MSIDBOPEN_READONLY, &db));
     EXPECT_EQ(ERROR_SUCCESS, MsiCloseHandle(db));
@@ -218,7 +230,8 @@ TEST_F(MsiTest, CloseHandle) {
     EXPECT_EQ(ERROR_SUCCESS, MsiCloseHandle(0));
 }
 
-TEST_F(MsiTest, ProductInfoLocalPackage) {
+TEST_F(MsiTest, ProductInfoLocalPackage)
+{
     const std::string cached = "C:\\Windows\\Installer\\1a2b3c.msi";
     machine.AddReg(ProductReg(kProduct64Packed, cached));
     machine.AddReg(ProductReg(kStateProductPacked, ""));
@@ -250,7 +263,8 @@ TEST_F(MsiTest, ProductInfoLocalPackage) {
     EXPECT_EQ(cached.size(), length);
 }
 
-TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
+TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms)
+{
     const std::string product = kProduct64Packed;
     const std::string noTransforms = "11111111222233334444555555555555";
     const std::string registered = "22222222333344445555666666666666";
@@ -262,11 +276,12 @@ TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
     std::string reg = ProductReg(product, "");
     reg += "[" + std::string(kProductsKey) + product + "\\Patches]\n";
     reg += "\"Patches\"=" + RegMultiString({noTransforms, kPatch64Packed, registered, kPatch32Packed}) + "\n";
-    for (const auto& patch : patches) reg += "\"" + patch[0] + "\"=\"" + patch[1] + "\"\n";
+    for (const auto& patch : patches)
+        reg += "\"" + patch[0] + "\"=\"" + patch[1] + "\"\n";
     reg += "\n";
     for (const auto& patch : patches)
-        reg += "[" + std::string(kUserDataProductsKey) + product + "\\Patches\\" + patch[0] + "]\n\"State\"=dword:" +
-               patch[2] + "\n\n";
+        reg += "[" + std::string(kUserDataProductsKey) + product + "\\Patches\\" + patch[0] +
+               "]\n\"State\"=dword:" + patch[2] + "\n\n";
     machine.AddReg(reg);
 
     // The applied and the superseded patch, in list order.
@@ -286,7 +301,8 @@ TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
               MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 2, patch, transforms, &length));
 
     length = 4;
-    EXPECT_EQ(static_cast<UINT>(ERROR_MORE_DATA), MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 0, patch, transforms, &length));
+    EXPECT_EQ(static_cast<UINT>(ERROR_MORE_DATA),
+              MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 0, patch, transforms, &length));
     EXPECT_EQ(std::strlen(":Fixture64;:#Fixture64"), length);
 
     length = sizeof transforms;
@@ -297,7 +313,8 @@ TEST_F(MsiTest, EnumPatchesListsAppliedPatchesWithTransforms) {
               MsiEnumPatchesA(FIXTURE_PRODUCT64_CODE, 0, nullptr, transforms, &length));
 }
 
-TEST_F(MsiTest, EnumPatchesOfAProductWithoutPatches) {
+TEST_F(MsiTest, EnumPatchesOfAProductWithoutPatches)
+{
     machine.AddReg(ProductReg(kProduct64Packed, ""));
     char patch[39] = "";
     char transforms[64] = "";

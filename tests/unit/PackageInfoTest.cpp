@@ -14,19 +14,24 @@ namespace {
 
 const char kOpenFailure[] = "データベースオープン失敗";
 
-std::vector<UINT> Ids(const std::vector<SummaryItem>& items) {
+std::vector<UINT> Ids(const std::vector<SummaryItem>& items)
+{
     std::vector<UINT> ids;
-    for (const SummaryItem& item : items) ids.push_back(item.nPropertyId);
+    for (const SummaryItem& item : items)
+        ids.push_back(item.nPropertyId);
     return ids;
 }
 
-const SummaryItem* Find(const std::vector<SummaryItem>& items, UINT nId) {
+const SummaryItem* Find(const std::vector<SummaryItem>& items, UINT nId)
+{
     for (const SummaryItem& item : items)
-        if (item.nPropertyId == nId) return &item;
+        if (item.nPropertyId == nId)
+            return &item;
     return nullptr;
 }
 
-std::vector<SummaryItem> Stale() {
+std::vector<SummaryItem> Stale()
+{
     SummaryItem item = {"Stale", 99, VT_LPSTR, {1, 1}, 1, "left over"};
     return {item, item};
 }
@@ -37,7 +42,8 @@ protected:
     const std::vector<UINT> m_allIds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19};
 };
 
-TEST_F(PackageInfoTest, PatchReaderNamesTargetAndPatchCode) {
+TEST_F(PackageInfoTest, PatchReaderNamesTargetAndPatchCode)
+{
     std::vector<SummaryItem> items = Stale();
     ASSERT_TRUE(GetPatchSummaryInfo(Fixture("patch64.msp").c_str(), items));
     EXPECT_EQ(m_allIds, Ids(items));
@@ -56,7 +62,8 @@ TEST_F(PackageInfoTest, PatchReaderNamesTargetAndPatchCode) {
     EXPECT_TRUE(machine.Transcript().empty());
 }
 
-TEST_F(PackageInfoTest, PackageReaderNamesTemplateAndRevisionNumber) {
+TEST_F(PackageInfoTest, PackageReaderNamesTemplateAndRevisionNumber)
+{
     std::vector<SummaryItem> items;
     ASSERT_TRUE(GetMsiSummaryInfo(Fixture("patch64.msp").c_str(), items));
     EXPECT_EQ(m_allIds, Ids(items));
@@ -65,7 +72,8 @@ TEST_F(PackageInfoTest, PackageReaderNamesTemplateAndRevisionNumber) {
     EXPECT_STREQ(FIXTURE_PATCH64_CODE, Find(items, 9)->strValue);
 }
 
-TEST_F(PackageInfoTest, NumbersAndTimesKeepAnEmptyText) {
+TEST_F(PackageInfoTest, NumbersAndTimesKeepAnEmptyText)
+{
     std::vector<SummaryItem> items;
     ASSERT_TRUE(GetMsiSummaryInfo(Fixture("product64.msi").c_str(), items));
     const SummaryItem* created = Find(items, 12);
@@ -80,7 +88,8 @@ TEST_F(PackageInfoTest, NumbersAndTimesKeepAnEmptyText) {
     EXPECT_STREQ("", pages->strValue);
 }
 
-TEST_F(PackageInfoTest, TextLongerThanTheBufferIsLeftOut) {
+TEST_F(PackageInfoTest, TextLongerThanTheBufferIsLeftOut)
+{
     std::vector<SummaryItem> items;
     ASSERT_TRUE(GetMsiSummaryInfo(Fixture("comments511.msi").c_str(), items));
     EXPECT_EQ(m_allIds, Ids(items));
@@ -93,16 +102,17 @@ TEST_F(PackageInfoTest, TextLongerThanTheBufferIsLeftOut) {
     EXPECT_TRUE(machine.Transcript().empty());
 }
 
-TEST_F(PackageInfoTest, FailuresEmptyTheList) {
+TEST_F(PackageInfoTest, FailuresEmptyTheList)
+{
     struct Case {
         const char* fixture;
         bool patchReader;
         bool message;
     } cases[] = {
-        {"missing.msp", true, false},           // the patch does not open: silent
-        {"product64.msi", true, false},         // no patch
-        {"missing.msi", false, true},           // the summary does not open
-        {"patch-badsummary.msp", true, true},   // the patch opens, its summary does not
+        {"missing.msp", true, false},          // the patch does not open: silent
+        {"product64.msi", true, false},        // no patch
+        {"missing.msi", false, true},          // the summary does not open
+        {"patch-badsummary.msp", true, true},  // the patch opens, its summary does not
         {"state-badsummary.msi", false, true},
     };
     for (const Case& c : cases) {

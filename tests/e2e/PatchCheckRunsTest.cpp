@@ -16,12 +16,12 @@ const char kTitle[] = "試験製品";
 const char kCaption[] = "試験製品 インストール";
 const char kNoProductText[] = "アップデート対象の製品が存在しません。\n\nセットアップを終了します。\n";
 const char kAppliedText[] = "試験製品はすでに適用済です。\n\nセットアップを終了します。\n";
-const unsigned kWarning = 0x30;          // MB_OK | MB_ICONWARNING
-const unsigned kPatchQuestion = 0x24;    // MB_YESNO | MB_ICONQUESTION
-const unsigned kReadAccess = 0x20019;    // KEY_READ
+const unsigned kWarning = 0x30;        // MB_OK | MB_ICONWARNING
+const unsigned kPatchQuestion = 0x24;  // MB_YESNO | MB_ICONQUESTION
+const unsigned kReadAccess = 0x20019;  // KEY_READ
 
 const char kPackageCode[] = "0B1A2C3D4E5F60718293A4B5C6D7E8F9";
-const char kBuildVer[] = "1.30.2305";   // 0x011E0901
+const char kBuildVer[] = "1.30.2305";  // 0x011E0901
 const std::string kProductKey = std::string(kProductsKey) + kProduct64Packed;
 
 enum Outcome { GoesOn, NoProduct, AlreadyApplied };
@@ -31,8 +31,7 @@ class PatchRun {
 public:
     PatchRun() : m_media(m_machine.Root() + "/media")
     {
-        m_machine.AddReg("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
-                         std::string(FIXTURE_PRODUCT64_CODE) + "]\n\"DisplayName\"=\"Fixture\"\n");
+        m_machine.AddReg(UninstallEntry(kView64, FIXTURE_PRODUCT64_CODE));
         std::filesystem::create_directories(m_media + "/64");
         m_program = PlaceUpdateCopy(m_media);
     }
@@ -48,7 +47,7 @@ public:
 
     void Patch(const std::string& fixture)
     {
-        std::filesystem::copy_file(std::string(FIXTURES_DIR) + "/" + fixture, m_media + "/64/patch.msp");
+        std::filesystem::copy_file(FixtureHostPath(fixture), m_media + "/64/patch.msp");
     }
     void PatchFolder() { std::filesystem::create_directories(m_media + "/64/patch.msp"); }
 
@@ -80,7 +79,10 @@ private:
     std::string m_program;
 };
 
-std::string Registration(const std::string& values) { return RegKey(kProductKey, values); }
+std::string Registration(const std::string& values)
+{
+    return RegKey(kProductKey, values);
+}
 
 TEST(PatchTargetRunTest, RegisteredPackageMustBeListed)
 {
@@ -95,7 +97,8 @@ TEST(PatchTargetRunTest, RegisteredPackageMustBeListed)
         {"listed", registered, kPackageCode, GoesOn},
         {"listed in lower case", registered, "0b1a2c3d4e5f60718293a4b5c6d7e8f9", GoesOn},
         {"second of two listed", registered, "1B1A2C3D4E5F60718293A4B5C6D7E8F9/" + std::string(kPackageCode), GoesOn},
-        {"blanks beside", registered, "1B1A2C3D4E5F60718293A4B5C6D7E8F9/ " + std::string(kPackageCode) + " /2B", NoProduct},
+        {"blanks beside", registered, "1B1A2C3D4E5F60718293A4B5C6D7E8F9/ " + std::string(kPackageCode) + " /2B",
+         NoProduct},
         {"braced form", registered, "{D3C2A1B0-F5E4-1706-2839-4A5B6C7D8E9F}", NoProduct},
         {"empty registered code", "\"PackageCode\"=\"\"", kPackageCode, NoProduct},
         {"code of type REG_EXPAND_SZ", "\"PackageCode\"=hex(2):30,00,42,00,00,00", "0B", NoProduct},
