@@ -172,7 +172,7 @@ bool SetImmutable(const std::string& folder, bool immutable)
 }
 
 const char kMsiexec[] = "C:\\Windows\\System32\\msiexec.exe";
-const char kTempFolder[] = "C:\\Users\\user\\AppData\\Local\\Temp";
+const char kTempFolder[] = "C:\\Users\\user\\AppData\\Local\\Temp\\";
 
 // Removes the machine's link to the stand-in installer (never writing through it); the machine links
 // it again only where nothing of that name is.
@@ -392,10 +392,10 @@ const Case kCases[] = {
          for (int i = 0; i < 12; ++i) {
              char name[64];
              std::snprintf(name, sizeof name, "Install_TALVERO_2020_0101_0000%02d.log", i);
-             machine.WriteFile("C:\\Users\\user\\AppData\\Local\\Temp\\" + std::string(name), "old log");
+             machine.WriteFile(kTempFolder + std::string(name), "old log");
          }
-         machine.MakeDir("C:\\Users\\user\\AppData\\Local\\Temp\\Install_TALVERO_folder.log");
-         machine.WriteFile("C:\\Users\\user\\AppData\\Local\\Temp\\Install_OTHER_2020_0101_000000.log", "x");
+         machine.MakeDir(kTempFolder + std::string("Install_TALVERO_folder.log"));
+         machine.WriteFile(kTempFolder + std::string("Install_OTHER_2020_0101_000000.log"), "x");
      },
      [](const Media&) { return PatchRun(kTitle); },
      [](TestMachine& machine, const Media&) {
@@ -485,7 +485,7 @@ TEST(BadMachineTest, ReadOnlyTempFolderEndsAtTheTargetCheck)
     TestMachine machine;
     Media media(machine);
     media.Install();
-    const std::string temp = machine.HostPath("C:\\Users\\user\\AppData\\Local\\Temp");
+    const std::string temp = machine.HostPath(kTempFolder);
     fs::create_directories(temp);
     if (!SetImmutable(temp, true))
         GTEST_SKIP() << "this file system cannot make a folder read-only for root";

@@ -109,8 +109,6 @@ TestMachine::TestMachine()
     m_root = pattern;
     fs::create_directories(fs::path(m_root) / "drive_c");
     fs::create_directories(fs::path(m_root) / "registry");
-    // The default user's temp folder, as a Windows machine has one.
-    fs::create_directories(fs::path(m_root) / "drive_c/Users/user/AppData/Local/Temp");
     if (const char* previous = std::getenv("WINSIM_MACHINE")) {
         m_hadMachine = true;
         m_previousMachine = previous;
@@ -119,6 +117,8 @@ TestMachine::TestMachine()
     // Set but empty: boxes take their default button and never wait on a terminal.
     setenv("WINSIM_ANSWERS", "", 1);
     Reload();
+    // The default user's temp folder, as a Windows machine has one.
+    fs::create_directories(HostPath(winsim::TempFolder()));
 }
 
 TestMachine::~TestMachine()
